@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,8 @@ public:
     bool EraseSection(const QString& section);
     bool DeleteKey(const QString& section, const QString& key);
 
-    // Re-reads the file (another program may have changed it).
+    // Re-reads the file. Reads and writes also re-read it when another
+    // program has changed it since.
     void Reload();
 
 private:
@@ -46,12 +48,16 @@ private:
         QString key;      // for a key line: the key
         QString value;
     };
+    void refresh() const;
+    void load() const;
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;
     bool save();
 
     QString m_path;
-    std::vector<Line> m_lines;
+    mutable std::vector<Line> m_lines;
+    mutable QDateTime m_stamp;
+    mutable qint64 m_size = -1;
 };
 
 }  // namespace gv

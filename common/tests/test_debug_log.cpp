@@ -1,0 +1,34 @@
+#include "common/DebugLog.h"
+#include "testsupport/FakeClock.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using gv::TDebugLog;
+
+TEST(DebugLog, CreatesHeaderThenAppendsEntries)
+{
+    gv::test::TempDir dir;
+    gv::test::FakeClock clock(QDateTime(QDate(2004, 3, 9), QTime(7, 5, 3)));
+    TDebugLog log(dir.file("ERROR.LOG"), clock);
+    ASSERT_TRUE(log.Append("Poll thread 0 : Access violation"));
+    clock.advanceMs(61'000);
+    ASSERT_TRUE(log.Append("second"));
+    EXPECT_EQ(dir.read("ERROR.LOG"),
+              QByteArray("** Debug Log File **\r\n"
+                         "Date                     Message\r\n"
+                         "----                     -------\r\n"
+                         "09/03/2004 07:05:03      Poll thread 0 : Access violation\r\n"
+                         "09/03/2004 07:06:04      second\r\n"));
+}
+
+TEST(DebugLog, IoErrorIsReportedNotThrown)
+{
+    gv::test::TempDir dir;
+    QString title, message;
+    TDebugLog log(dir.file("missing/ERROR.LOG"), gv::SystemClock::instance(),
+                  [&](const QString& t, const QString& m) { title = t, message = m; });
+    EXPECT_FALSE(log.Append("x"));
+    EXPECT_EQ(title, "Gardova Server");
+    EXPECT_EQ(message, "MsgToFile : File I/O error. Failed to print the message to file for debugging !");
+}

@@ -1,0 +1,105 @@
+#include "common/IniFile.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using gv::TIniFile;
+using gv::test::TempDir;
+
+namespace {
+
+const QByteArray sample =
+    "; server settings\r\n"
+    "[Main]\r\n"
+    "LMultiLanguage=1\r\n"
+    "Save Transaction To DBF = Y \r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "\r\n"
+    "[RO2588]\r\n"
+    "Port=$1F\r\n"
+    "Bad=12abc\r\n";
+
+}  // namespace
+
+TEST(IniFile, ReadsKeysWithSpacesWithoutRegardToCase)
+{
+    TempDir dir;
+    TIniFile ini(dir.write("Tavrin.ini", sample));
+    EXPECT_EQ(ini.ReadString("main", "save transaction to dbf", "N"), "Y");
+    EXPECT_EQ(ini.ReadString("Main", "Quoted", ""), "  padded  ");
+    EXPECT_EQ(ini.ReadInteger("MAIN", "LMultiLanguage", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("RO2588", "Port", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("RO2588", "Bad", 7), 7);
+    EXPECT_EQ(ini.ReadString("Main", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("Nowhere", "LMultiLanguage", "dflt"), "dflt");
+    EXPECT_TRUE(ini.ReadBool("Main", "LMultiLanguage", false));
+    EXPECT_EQ(ini.ReadSection("Main"), (QStringList{"LMultiLanguage", "Save Transaction To DBF", "Quoted"}));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Main", "RO2588"}));
+}
+
+TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
+{
+    TempDir dir;
+    TIniFile ini(dir.write("GVCSSVR.INI", sample));
+    ASSERT_TRUE(ini.WriteString("MAIN", "lmultilanguage", "0"));  // existing key keeps its spelling
+    ASSERT_TRUE(ini.WriteString("Main", "New Key", "v"));          // after the section's last key
+    ASSERT_TRUE(ini.WriteInteger("Language", "LFontSize", 8));     // new section at the end
+    const QByteArray expected =
+        "; server settings\r\n"
+        "[Main]\r\n"
+        "LMultiLanguage=0\r\n"
+        "Save Transaction To DBF = Y \r\n"
+        "Quoted=\"  padded  \"\r\n"
+        "New Key=v\r\n"
+        "\r\n"
+        "[RO2588]\r\n"
+        "Port=$1F\r\n"
+        "Bad=12abc\r\n"
+        "\r\n"
+        "[Language]\r\n"
+        "LFontSize=8\r\n";
+    EXPECT_EQ(dir.read("GVCSSVR.INI"), expected);
+}
+
+TEST(IniFile, ReadWriteCreatesTheFileWithEveryKey)
+{
+    TempDir dir;
+    TIniFile ini(dir.file("Tavrin.ini"));
+    EXPECT_EQ(ini.ReadWriteString("Language", "LLanguage", "LChinese"), "LChinese");
+    EXPECT_EQ(ini.ReadWriteInteger("Language", "LFontSize", 8), 8);
+    EXPECT_EQ(dir.read("Tavrin.ini"), QByteArray("[Language]\r\nLLanguage=LChinese\r\nLFontSize=8\r\n"));
+}
+
+TEST(IniFile, SeesChangesMadeByAnotherInstance)
+{
+    TempDir dir;
+    const QString path = dir.write("Tavrin.ini", sample);
+    TIniFile first(path);
+    TIniFile second(path);
+    EXPECT_EQ(first.ReadString("Main", "LMultiLanguage", ""), "1");
+    ASSERT_TRUE(second.WriteString("Main", "Bus1", "/dev/ttyS0"));
+    ASSERT_TRUE(first.WriteString("Main", "Bus2", "/dev/ttyS1"));  // must not drop Bus1
+    TIniFile third(path);
+    EXPECT_EQ(third.ReadString("Main", "Bus1", ""), "/dev/ttyS0");
+    EXPECT_EQ(third.ReadString("Main", "Bus2", ""), "/dev/ttyS1");
+    EXPECT_EQ(first.ReadString("Main", "Bus1", ""), "/dev/ttyS0");
+}
+
+TEST(IniFile, DeleteKeyAndEraseSection)
+{
+    TempDir dir;
+    TIniFile ini(dir.write("a.ini", sample));
+    ASSERT_TRUE(ini.DeleteKey("Main", "Quoted"));
+    ASSERT_TRUE(ini.EraseSection("RO2588"));
+    EXPECT_FALSE(ini.ValueExists("Main", "Quoted"));
+    EXPECT_FALSE(ini.SectionExists("RO2588"));
+    EXPECT_TRUE(ini.ValueExists("Main", "LMultiLanguage"));
+}
+
+TEST(IniFile, UnwritableFileReportsFailure)
+{
+    TempDir dir;
+    TIniFile ini(dir.file("no/such/folder/x.ini"));
+    EXPECT_FALSE(ini.WriteString("Main", "K", "V"));
+    EXPECT_EQ(ini.ReadString("Main", "K", "d"), "d");
+}
