@@ -1,0 +1,198 @@
+#include "server/FeedServer.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using gv::TFeedLogMemo;
+using gv::TFeedQueue;
+using gv::TFeedServer;
+
+namespace {
+
+QByteArray feedLine(int n)
+{
+    return QByteArray("C0") + QByteArray::number(20040309) + QByteArray::number(100000 + n) + "123456" +
+           QByteArray("Holder ").append(QByteArray::number(n)).leftJustified(35, ' ') + QByteArray("Front Door").leftJustified(12, ' ');
+}
+
+// A client on loopback that reads replies as they come.
+struct Client {
+    QTcpSocket socket;
+    QByteArray received;
+
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket.waitForConnected(5000));
+    }
+    // Sends a request and waits until `bytes` more bytes have arrived.
+    QByteArray ask(const QByteArray& request, int bytes)
+    {
+        const qsizetype before = received.size();
+        socket.write(request);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= before + bytes; }, 5000)) << request.constData();
+        return received.mid(before);
+    }
+};
+
+class FeedServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start(0, QHostAddress::LocalHost)); }
+    TFeedQueue queue;
+    TFeedServer server{queue};
+};
+
+}  // namespace
+
+TEST(FeedQueue, KeepsTheNewestWholeLines)
+{
+    TFeedQueue queue;  // 8000 bytes
+    EXPECT_EQ(queue.CapacityLines(), 115);
+    for (int i = 0; i < 200; ++i)
+        queue.Push(feedLine(i));
+    EXPECT_EQ(queue.Count(), 115);
+    EXPECT_EQ(queue.Dropped(), 85u);
+    EXPECT_EQ(queue.Take(), feedLine(85));
+    while (queue.Count() > 1)
+        queue.Take();
+    EXPECT_EQ(queue.Take(), feedLine(199));
+    EXPECT_TRUE(queue.Take().isEmpty());
+}
+
+TEST(FeedQueue, LinesAreExactlySixtyNineCharacters)
+{
+    TFeedQueue queue;
+    queue.Push("C0short");
+    queue.Push(QByteArray(100, 'x'));
+    EXPECT_EQ(queue.Take(), QByteArray("C0short").leftJustified(69, ' '));
+    EXPECT_EQ(queue.Take(), QByteArray(69, 'x'));
+}
+
+TEST_F(FeedServerTest, AnswersLinesInOrderThenXX)
+{
+    queue.Push(feedLine(1));
+    queue.Push(feedLine(2));
+    Client client(server.Port());
+    EXPECT_EQ(client.ask("P", 69), feedLine(1));
+    EXPECT_EQ(client.ask("P", 69), feedLine(2));
+    EXPECT_EQ(client.ask("P", 2), "XX");
+    EXPECT_EQ(server.StatusText(), "Connected to: 127.0.0.1");
+    EXPECT_EQ(server.EnabledText(), "Transaction Server is Enabled!");
+}
+
+TEST_F(FeedServerTest, OtherRequestsAreLoggedNotAnswered)
+{
+    QStringList log;
+    QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) { log << l; });
+    Client client(server.Port());
+    client.socket.write("Q");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 5000));
+    // The first bytes to arrive are the answer to the next request, so "Q" got none.
+    EXPECT_EQ(client.ask("P", 2), "XX");
+    EXPECT_EQ(log, (QStringList{"R <<Q", "R <<P", "T >>XX"}));
+}
+
+TEST_F(FeedServerTest, RequestsEndedByLineBreaksAreAnsweredEach)
+{
+    queue.Push(feedLine(1));
+    Client client(server.Port());
+    EXPECT_EQ(client.ask("P\r\nP\r\n", 71), feedLine(1) + "XX");
+}
+
+TEST_F(FeedServerTest, EachClientGetsItsOwnAnswers)
+{
+    Client first(server.Port());
+    Client second(server.Port());
+    queue.Push(feedLine(1));
+    EXPECT_EQ(second.ask("P", 69), feedLine(1));
+    EXPECT_TRUE(first.received.isEmpty());
+    EXPECT_EQ(first.ask("P", 2), "XX");
+}
+
+TEST_F(FeedServerTest, VanishingClientDoesNotDisturbTheOthers)
+{
+    {
+        QTcpSocket gone;
+        gone.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(gone.waitForConnected(5000));
+        gone.write("P");
+        gone.flush();
+        gone.abort();
+    }
+    queue.Push(feedLine(7));
+    Client client(server.Port());
+    const QByteArray reply = client.ask("P", 2);
+    EXPECT_TRUE(reply == feedLine(7) || reply == "XX") << reply.constData();
+    EXPECT_TRUE(server.IsActive());
+}
+
+TEST(FeedServer, PortInUseLeavesTheServerInactive)
+{
+    TFeedQueue queue;
+    TFeedServer first(queue), second(queue);
+    ASSERT_TRUE(first.Start(0, QHostAddress::LocalHost));
+    EXPECT_FALSE(second.Start(first.Port(), QHostAddress::LocalHost));
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_TRUE(second.EnabledText().isEmpty());
+}
+
+// An outside program with a plain socket: the server runs in its own thread.
+TEST(FeedServer, PlainPythonClientReadsTheFeed)
+{
+    TFeedQueue queue;
+    queue.Push(feedLine(1));
+    queue.Push(feedLine(2));
+    QThread thread;
+    auto* server = new TFeedServer(queue);
+    server->moveToThread(&thread);
+    thread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(server, [&] { server->Start(0, QHostAddress::LocalHost); port = server->Port(); },
+                              Qt::BlockingQueuedConnection);
+    ASSERT_NE(port, 0);
+
+    const char* script = R"(
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=5)
+def ask(req, n):
+    s.sendall(req)
+    buf = b""
+    while len(buf) < n:
+        chunk = s.recv(n - len(buf))
+        if not chunk: break
+        buf += chunk
+    return buf
+print(ask(b"P", 69).decode("cp1252"))
+print(ask(b"P", 69).decode("cp1252"))
+print(ask(b"P", 2).decode("cp1252"))
+)";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, QString::number(port)});
+    ASSERT_TRUE(python.waitForFinished(15000));
+    const QList<QByteArray> lines = python.readAllStandardOutput().split('\n');
+    QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    ASSERT_GE(lines.size(), 3) << python.readAllStandardError().constData();
+    EXPECT_EQ(lines[0], feedLine(1));
+    EXPECT_EQ(lines[1], feedLine(2));
+    EXPECT_EQ(lines[2], "XX");
+}
+
+TEST(FeedLogMemo, ClearsWhenMoreThanFifteenLines)
+{
+    TFeedLogMemo memo;
+    for (int i = 0; i < 8; ++i) {
+        memo.Add("R <<P");
+        memo.Add("T >>XX");
+    }
+    EXPECT_EQ(memo.Lines().size(), 16);
+    memo.Add("R <<P");
+    EXPECT_EQ(memo.Lines(), QStringList{"R <<P"});
+}
