@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/Win1252.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,15 +10,15 @@ namespace gv {
 
 namespace {
 
-// INI files are single-byte text; anything outside Latin-1 is kept as '?'.
+// INI files are single-byte Windows-1252 text.
 QString decode(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes);
+    return win1252::decode(bytes);
 }
 
 QByteArray encode(const QString& text)
 {
-    return text.toLatin1();
+    return win1252::encode(text);
 }
 
 QString unquote(const QString& v)
