@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <span>
+
+namespace gv::model {
+
+// Joins the values left-aligned, each padded with blanks or cut to its width
+// ("%-Ns" that never overflows its column). Missing values count as empty.
+QString joinFixed(std::span<const QString> values, std::span<const int> widths);
+
+// Cuts a line into fields by position and drops each field's trailing blanks
+// (leading blanks are data). A line shorter than the layout yields empty
+// trailing fields; characters beyond it are ignored.
+QStringList splitFixed(QStringView line, std::span<const int> widths);
+
+}  // namespace gv::model
