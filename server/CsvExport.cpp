@@ -1,0 +1,37 @@
+#include "server/CsvExport.h"
+
+#include "common/Win1252.h"
+
+#include <QSaveFile>
+
+namespace gv::store {
+
+QByteArray CsvLine(const QStringList& values)
+{
+    QByteArray line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        QByteArray v = win1252::encode(values[i]);
+        v.replace("\"", "\"\"");
+        line += '"' + v + '"';
+    }
+    return line;
+}
+
+void ExportToCsv(const dbf::Table& table, const QString& csvPath)
+{
+    QSaveFile out(csvPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw dbf::DbfError(QStringLiteral("Cannot create %1: %2").arg(csvPath, out.errorString()));
+    for (std::uint32_t i = 0; i < table.recordCount(); ++i) {
+        const dbf::Row row = table.read(i);
+        if (row.deleted)
+            continue;
+        out.write(CsvLine(row.values) + "\r\n");
+    }
+    if (!out.commit())
+        throw dbf::DbfError(QStringLiteral("Cannot write %1: %2").arg(csvPath, out.errorString()));
+}
+
+}  // namespace gv::store

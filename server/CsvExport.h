@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/Dbf.h"
+
+#include <QString>
+
+namespace gv::store {
+
+// Writes every row of the table (rows marked deleted left out) as one line:
+// every value in double quotes, a double quote inside a value doubled, fields
+// separated by commas in field order, no header, CR LF. Replaces an existing
+// file. Throws dbf::DbfError when the file cannot be written.
+void ExportToCsv(const dbf::Table& table, const QString& csvPath);
+
+// One CSV line for the values (without the line end).
+QByteArray CsvLine(const QStringList& values);
+
+}  // namespace gv::store

@@ -1,0 +1,67 @@
+#include "server/LogFiles.h"
+
+#include "server/CsvExport.h"
+#include "server/DailyFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace gv::store {
+
+TLogFiles::TLogFiles(QString logFolder, QString exportFolder)
+    : m_log(std::move(logFolder)), m_export(std::move(exportFolder))
+{
+}
+
+QStringList TLogFiles::List(const QString& mask) const
+{
+    return QDir(m_log).entryList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString TLogFiles::ToggleMask(const QString& mask)
+{
+    return mask.compare(QLatin1String("*.DBF"), Qt::CaseInsensitive) == 0 ? QStringLiteral("*.CSV")
+                                                                           : QStringLiteral("*.DBF");
+}
+
+QString TLogFiles::Export(const dbf::Table& table, const QString& fileName) const
+{
+    QDir().mkpath(m_export);
+    const QString path = QDir(m_export).filePath(fileName.left(10) + QStringLiteral(".csv"));
+    ExportToCsv(table, path);
+    return path;
+}
+
+bool TLogFiles::DailyFileExists(const QString& name) const
+{
+    return QFileInfo::exists(FindFileNoCase(m_log, name + QStringLiteral(".DBF")));
+}
+
+std::optional<std::vector<dbf::Row>> CardTransactionsOfDay(const QString& logFolder, const QDate& day,
+                                                          const QString& cardNo)
+{
+    const QString path = DailyFilePath(logFolder, day);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const dbf::Table table = dbf::Table::open(path);
+    const int card = table.fieldIndex(QStringLiteral("CARDNO"));
+    const int time = table.fieldIndex(QStringLiteral("TTIME"));
+    const int code = table.fieldIndex(QStringLiteral("TRANS_CODE"));
+    if (card < 0 || time < 0 || code < 0)
+        throw dbf::DbfError(QStringLiteral("%1 is not a daily transaction file").arg(path));
+    std::vector<dbf::Row> rows;
+    const QString wanted = cardNo.trimmed();
+    for (std::uint32_t i = 0; i < table.recordCount(); ++i) {
+        dbf::Row row = table.read(i);
+        if (!row.deleted && row.values[card].trimmed() == wanted)
+            rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const dbf::Row& a, const dbf::Row& b) {
+        return std::pair(a.values[time], a.values[code]) < std::pair(b.values[time], b.values[code]);
+    });
+    return rows;
+}
+
+}  // namespace gv::store

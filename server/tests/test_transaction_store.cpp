@@ -1,0 +1,144 @@
+#include "common/Dbf.h"
+#include "common/model/FileRecordSpill.h"
+#include "server/DailyFile.h"
+#include "server/TransactionStore.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include "StoreFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+using gv::model::TransStoreQueue;
+using gv::store::TTransactionStore;
+using gv::test::makeRecord;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    gv::test::TempDir dir;
+    QString log = dir.file("Log");
+    gv::model::FileRecordSpill spill{dir.file("store.spill")};
+    TransStoreQueue queue{TransStoreQueue::DefaultCapacity, &spill};
+    TTransactionStore store{log, queue};
+
+    gv::dbf::Table open(const QString& name) { return gv::dbf::Table::open(QDir(log).filePath(name)); }
+};
+
+}  // namespace
+
+TEST_F(StoreTest, FirstRecordCreatesTheDayFileAndLaterOnesAppend)
+{
+    queue.put(makeRecord("2004/03/09", "08:00:01", "C0"));
+    EXPECT_EQ(store.Tick(), 1);
+    {
+        auto t = open("Tr20040309.DBF");
+        ASSERT_EQ(t.fields().size(), 16u);
+        EXPECT_EQ(t.fields()[13].name, "WRKSTAT");
+        EXPECT_EQ(t.fields()[13].width, 20);
+        EXPECT_EQ(t.recordCount(), 1u);
+    }
+    queue.put(makeRecord("2004/03/09", "08:00:02", "C1"));
+    EXPECT_EQ(store.Tick(), 1);
+    auto t = open("Tr20040309.DBF");
+    ASSERT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.read(1).values,
+              (QStringList{"2004/03/09", "08:00:02", "C1", "Access Granted", "00", "01", "01", "Lobby", "Front Door",
+                           "123456", "Holder", "Sales", "Clerk", "", "", "Default"}));
+}
+
+TEST_F(StoreTest, CommandOutcomesAreNotWritten)
+{
+    for (const char* code : {"D0", "E1", "F0", "S3"})
+        queue.put(makeRecord("2004/03/09", "08:00:00", code));
+    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(open("Tr20040309.DBF").read(0).values[2], "S3");
+}
+
+TEST_F(StoreTest, DescriptionIsTranslatedAtWritingTime)
+{
+    store.SetTranslator([](const QString& s) { return s == "Access Granted" ? QStringLiteral("Entrée") : s; });
+    queue.put(makeRecord("2004/03/09", "08:00:00", "C0"));
+    store.Tick();
+    EXPECT_EQ(open("Tr20040309.DBF").value(0, "TRANS_DESC"), "Entrée");
+}
+
+TEST_F(StoreTest, RecordsAcrossMidnightGoToTwoFilesReadableByAnIndependentReader)
+{
+    queue.put(makeRecord("2004/03/09", "23:59:59", "C0", "000001", "Zoë Ångström"));
+    queue.put(makeRecord("2004/03/10", "00:00:00", "C0", "000002"));
+    queue.put(makeRecord("2004/03/10", "00:00:01", "F0", "000003"));
+    EXPECT_EQ(store.Tick(), 2);
+    const QStringList out = gv::test::runPython(R"(
+import sys
+from dbfread import DBF
+for name in sys.argv[2:]:
+    for rec in DBF(sys.argv[1] + "/" + name, encoding="cp1252"):
+        print(name, rec["TDATE"], rec["TTIME"], rec["CARDNO"], rec["NAME"], sep="|")
+)", {log, "Tr20040309.DBF", "Tr20040310.DBF"});
+    EXPECT_EQ(out, (QStringList{"Tr20040309.DBF|2004/03/09|23:59:59|000001|Zoë Ångström",
+                                "Tr20040310.DBF|2004/03/10|00:00:00|000002|Holder"}));
+}
+
+TEST_F(StoreTest, BurstIsOnDiskAfterOneTick)
+{
+    for (int i = 0; i < 10000; ++i)
+        queue.put(makeRecord("2004/03/09", QTime(8, 0).addSecs(i % 3600).toString("hh:mm:ss"), "C0",
+                             QString::number(100000 + i)));
+    EXPECT_EQ(store.Tick(), 10000);
+    auto t = open("Tr20040309.DBF");
+    ASSERT_EQ(t.recordCount(), 10000u);
+    EXPECT_EQ(t.value(9999, "CARDNO"), "109999");
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_EQ(spill.size(), 0u);
+}
+
+TEST_F(StoreTest, UnwritableFolderKeepsRecordsUntilItCanWrite)
+{
+    QFile blocker(log);  // a file where the Log folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    store.SetErrorHandler([&](const QString& m) { error = m; });
+    queue.put(makeRecord("2004/03/09", "08:00:00", "C0", "000001"));
+    queue.put(makeRecord("2004/03/09", "08:00:01", "C0", "000002"));
+    EXPECT_EQ(store.Tick(), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(store.Pending(), 2u);
+    EXPECT_FALSE(store.Drain()) << "a drain that cannot write must say so";
+
+    ASSERT_TRUE(QFile::remove(log));
+    queue.put(makeRecord("2004/03/09", "08:00:02", "C0", "000003"));
+    EXPECT_TRUE(store.Drain());
+    auto t = open("Tr20040309.DBF");
+    ASSERT_EQ(t.recordCount(), 3u);
+    EXPECT_EQ(t.value(0, "CARDNO"), "000001");
+    EXPECT_EQ(t.value(2, "CARDNO"), "000003");
+}
+
+TEST_F(StoreTest, RecordWithoutValidDateGoesToTodaysFile)
+{
+    store.SetFallbackDay([] { return QDate(2004, 3, 11); });
+    queue.put(makeRecord("garbage", "08:00:00", "C0"));
+    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(open("Tr20040311.DBF").value(0, "TDATE"), "garbage");
+}
+
+TEST(DailyFile, FileNamesAndDays)
+{
+    EXPECT_EQ(gv::store::DailyFileName(QDate(2004, 3, 9)), "Tr20040309.DBF");
+    EXPECT_EQ(gv::store::RecordDay("2004/02/29"), QDate(2004, 2, 29));
+    EXPECT_FALSE(gv::store::RecordDay("2003/02/29").isValid());
+    EXPECT_FALSE(gv::store::RecordDay("").isValid());
+}
+
+TEST(DailyFile, FoundWithoutRegardToCase)
+{
+    gv::test::TempDir dir;
+    dir.write("tr20040309.dbf", "");
+    EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 9)), dir.file("tr20040309.dbf"));
+    EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 10)), dir.file("Tr20040310.DBF"));
+}
