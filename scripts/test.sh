@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: set-up, a sanitizer build (clang, ASan + UBSan, fuzz
 # targets), a private PostgreSQL cluster, then every test with CTest.
-#   scripts/test.sh [ctest arguments...]   e.g. -L quick, -R Dbf
+#   scripts/test.sh [ctest arguments...]   e.g. -R Dbf, -L db
+# Without arguments, tests labelled "long" (soak runs) are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,4 +26,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
+[ $# -eq 0 ] && set -- -LE long
 ctest --output-on-failure -j2 "$@"
