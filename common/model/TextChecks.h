@@ -6,6 +6,7 @@
 
 namespace gv::model {
 
+// Thin forms of common/TextChecks.h for the model code.
 // True when the text has at least minChars characters, the first minChars are
 // decimal digits and the trimmed text is not empty. minChars < 0 checks the
 // whole text.
