@@ -1,0 +1,590 @@
+#include "common/db/Table.h"
+
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+
+#include <QSqlError>
+
+namespace gv::db {
+
+namespace {
+
+constexpr int kBatch = 64;  // rows read ahead while walking
+
+QString rowId()
+{
+    return QLatin1String(Dialect::kRowId);
+}
+
+}  // namespace
+
+Table::Table(Database& db, const QString& tableName) : m_db(db), m_def(&requireTable(tableName))
+{
+    m_sqlName = m_db.tableName(m_def->name);
+    buildSelectList();
+}
+
+void Table::buildSelectList()
+{
+    m_read.assign(m_def->columns.size(), m_fieldNames.isEmpty());
+    for (const QString& f : m_fieldNames)
+        m_read[static_cast<size_t>(columnOrThrow(f))] = true;
+    for (int k : m_keyCols)
+        m_read[static_cast<size_t>(k)] = true;
+    m_charCols.clear();
+    QStringList cols{rowId()};
+    for (size_t i = 0; i < m_def->columns.size(); ++i) {
+        if (m_read[i] && m_def->columns[i].kind == ColumnKind::Char) {
+            m_charCols.push_back(static_cast<int>(i));
+            cols << m_def->columns[i].name;
+        }
+    }
+    m_selectList = cols.join(QStringLiteral(", "));
+    m_findSql.clear();
+}
+
+void Table::setFieldNames(const QStringList& columns)
+{
+    for (const QString& c : columns)
+        columnOrThrow(c);
+    if (isOpen())
+        checkBrowse();
+    m_fieldNames = columns;
+    buildSelectList();
+    if (isOpen())
+        refresh();
+}
+
+Table::~Table() = default;
+
+// ---------------------------------------------------------------- set-up
+
+void Table::setIndexName(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        setIndexFieldNames({});
+        return;
+    }
+    const IndexDef* ix = m_def->index(name);
+    if (!ix)
+        throw DbError(QStringLiteral("Index \"%1\" not found in table %2").arg(name, m_def->name));
+    setIndexFieldNames(ix->columns);
+    m_indexName = ix->name;
+}
+
+void Table::setIndexFieldNames(const QStringList& columns)
+{
+    std::vector<int> cols;
+    QStringList names;
+    for (const QString& c : columns) {
+        const int i = columnOrThrow(c);
+        if (m_def->columns[static_cast<size_t>(i)].kind != ColumnKind::Char)
+            throw DbError(QStringLiteral("Column %1 cannot be a key").arg(c));
+        cols.push_back(i);
+        names << m_def->columns[static_cast<size_t>(i)].name;
+    }
+    if (isOpen())
+        checkBrowse();
+    m_keyCols = std::move(cols);
+    m_keys = names;
+    m_indexName.clear();
+    buildSelectList();
+    // The walk goes on from the current row in the new order.
+    m_ahead.clear();
+    m_aheadComplete = false;
+}
+
+void Table::addCalculatedField(const QString& name, Calculated fn)
+{
+    m_calculated.emplace_back(name, std::move(fn));
+}
+
+int Table::columnOrThrow(const QString& name) const
+{
+    const int i = m_def->columnIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Field \"%1\" not found in table %2").arg(name, m_def->name));
+    return i;
+}
+
+// ---------------------------------------------------------------- SQL helpers
+
+QSqlQuery& Table::prepared(const QString& sql)
+{
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        auto q = std::make_shared<QSqlQuery>(m_db.connection());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw DbError(q->lastError().text().trimmed());
+        it = m_queries.insert(sql, q);
+    }
+    return **it;
+}
+
+void Table::execOrThrow(QSqlQuery& q, const QString& sql)
+{
+    if (!q.exec()) {
+        const QString msg = q.lastError().text().trimmed();
+        m_queries.remove(sql);  // a failed statement may be unusable on some drivers
+        throw DbError(msg);
+    }
+}
+
+QString Table::orderBy(bool descending) const
+{
+    QStringList parts;
+    const QString dir = descending ? QStringLiteral(" DESC") : QString();
+    for (int c : m_keyCols)
+        parts << m_def->columns[static_cast<size_t>(c)].name + dir;
+    parts << rowId() + dir;
+    return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+std::vector<Table::Row> Table::fetch(const QString& where, const QVariantList& binds, const QString& order, int limit)
+{
+    const QString tail = (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where + QLatin1Char(' ')) + order;
+    const QString sql = m_db.dialect().selectLimited(m_selectList, m_sqlName, tail, limit);
+    QSqlQuery& q = prepared(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    execOrThrow(q, sql);
+    std::vector<Row> rows;
+    const int n = static_cast<int>(m_def->columns.size());
+    while (q.next()) {
+        Row r;
+        r.id = q.value(0).toLongLong();
+        r.values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r.values << QString();
+        for (size_t k = 0; k < m_charCols.size(); ++k)
+            r.values[m_charCols[k]] = q.value(static_cast<int>(k) + 1).toString();
+        rows.push_back(std::move(r));
+    }
+    q.finish();
+    return rows;
+}
+
+// Rows after `row` in index order: the key sequence (keys, row id) compared
+// as a tuple, spelled out so that every engine accepts it.
+void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) const
+{
+    QStringList names;
+    QVariantList values;
+    for (int c : m_keyCols) {
+        names << m_def->columns[static_cast<size_t>(c)].name;
+        values << row.values[c];
+    }
+    names << rowId();
+    values << row.id;
+
+    QStringList alternatives;
+    for (int i = 0; i < names.size(); ++i) {
+        QStringList terms;
+        for (int j = 0; j < i; ++j) {
+            terms << names[j] + QStringLiteral(" = ?");
+            *binds << values[j];
+        }
+        terms << names[i] + QStringLiteral(" > ?");
+        *binds << values[i];
+        alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    // The leading range lets the engine seek on the index.
+    *where = names[0] + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    binds->prepend(values[0]);
+}
+
+void Table::setCurrent(std::optional<Row> row)
+{
+    m_row = std::move(row);
+    m_eof = !m_row.has_value();
+    m_ahead.clear();
+    m_aheadComplete = false;
+}
+
+void Table::fillBuffer()
+{
+    QString where;
+    QVariantList binds;
+    afterCondition(*m_row, &where, &binds);
+    std::vector<Row> rows = fetch(where, binds, orderBy(), kBatch);
+    m_aheadComplete = rows.size() < static_cast<size_t>(kBatch);
+    for (Row& r : rows)
+        m_ahead.push_back(std::move(r));
+}
+
+void Table::checkOpen() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("Table %1 is not open").arg(m_def->name));
+}
+
+void Table::checkBrowse()
+{
+    checkOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+// ---------------------------------------------------------------- open, walk
+
+void Table::open()
+{
+    m_state = State::Browse;
+    first();
+}
+
+void Table::close()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_state = State::Inactive;
+    m_row.reset();
+    m_ahead.clear();
+    m_eof = true;
+    m_queries.clear();
+}
+
+void Table::refresh()
+{
+    checkBrowse();
+    if (m_row) {
+        std::vector<Row> rows = fetch(rowId() + QStringLiteral(" = ?"), {m_row->id}, QString(), 1);
+        if (!rows.empty()) {
+            setCurrent(std::move(rows.front()));
+            return;
+        }
+    }
+    first();
+}
+
+void Table::first()
+{
+    checkBrowse();
+    std::vector<Row> rows = fetch(QString(), {}, orderBy(), kBatch);
+    if (rows.empty()) {
+        setCurrent(std::nullopt);
+        return;
+    }
+    const bool complete = rows.size() < static_cast<size_t>(kBatch);
+    setCurrent(std::move(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_ahead.push_back(std::move(rows[i]));
+    m_aheadComplete = complete;
+}
+
+void Table::next()
+{
+    checkBrowse();
+    if (!m_row) {
+        m_eof = true;
+        return;
+    }
+    if (m_ahead.empty() && !m_aheadComplete)
+        fillBuffer();
+    if (m_ahead.empty()) {
+        m_eof = true;  // the last row stays current
+        m_aheadComplete = true;
+        return;
+    }
+    m_row = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    m_eof = false;
+}
+
+void Table::last()
+{
+    checkBrowse();
+    std::vector<Row> rows = fetch(QString(), {}, orderBy(true), 1);
+    setCurrent(rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front())));
+    m_aheadComplete = true;
+}
+
+bool Table::isEmpty()
+{
+    checkOpen();
+    return fetch(QString(), {}, QString(), 1).empty();
+}
+
+int Table::recordCount()
+{
+    checkOpen();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_sqlName;
+    QSqlQuery& q = prepared(sql);
+    execOrThrow(q, sql);
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+}
+
+// ---------------------------------------------------------------- fields
+
+QString Table::fieldText(const QString& name) const
+{
+    for (const auto& [calcName, fn] : m_calculated)
+        if (calcName.compare(name, Qt::CaseInsensitive) == 0)
+            return fn(*this);
+    const int i = columnOrThrow(name);
+    if (m_def->columns[static_cast<size_t>(i)].kind != ColumnKind::Char)
+        throw DbError(QStringLiteral("Field %1 is binary").arg(name));
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_edit.values[i];
+    if (!m_read[static_cast<size_t>(i)])
+        throw DbError(QStringLiteral("Field %1 is not in the field list of %2").arg(name, m_def->name));
+    return m_row ? m_row->values[i] : QString();
+}
+
+QByteArray Table::fieldBytes(const QString& name) const
+{
+    const int i = columnOrThrow(name);
+    const ColumnDef& col = m_def->columns[static_cast<size_t>(i)];
+    if (col.kind != ColumnKind::Binary)
+        return fieldText(name).toUtf8();
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    if (editing && m_dirty[static_cast<size_t>(i)])
+        return m_edit.bytes[i];
+    if (!m_row || (editing && m_state == State::Insert))
+        return QByteArray();
+    auto it = m_row->bytes.find(i);
+    if (it != m_row->bytes.end())
+        return it->second;
+    // Pictures and memos are read only when asked for.
+    auto* self = const_cast<Table*>(this);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(col.name, m_sqlName, rowId());
+    QSqlQuery& q = self->prepared(sql);
+    q.bindValue(0, m_row->id);
+    self->execOrThrow(q, sql);
+    QByteArray bytes = q.next() ? q.value(0).toByteArray() : QByteArray();
+    q.finish();
+    m_row->bytes[i] = bytes;
+    return bytes;
+}
+
+void Table::setFieldText(const QString& name, const QString& value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Table %1 is not in edit or insert mode").arg(m_def->name));
+    const int i = columnOrThrow(name);
+    const ColumnDef& col = m_def->columns[static_cast<size_t>(i)];
+    if (col.kind == ColumnKind::Binary) {
+        setFieldBytes(name, value.toUtf8());
+        return;
+    }
+    m_edit.values[i] = value.left(col.width);
+    m_dirty[static_cast<size_t>(i)] = true;
+}
+
+void Table::setFieldBytes(const QString& name, const QByteArray& value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Table %1 is not in edit or insert mode").arg(m_def->name));
+    const int i = columnOrThrow(name);
+    if (m_def->columns[static_cast<size_t>(i)].kind != ColumnKind::Binary) {
+        setFieldText(name, QString::fromUtf8(value));
+        return;
+    }
+    m_edit.bytes[i] = value;
+    m_dirty[static_cast<size_t>(i)] = true;
+}
+
+// ---------------------------------------------------------------- find
+
+bool Table::findKey(const QStringList& values)
+{
+    checkBrowse();
+    if (values.isEmpty() || values.size() > static_cast<int>(m_keyCols.size()))
+        throw DbError(QStringLiteral("Find key on %1: %2 values for %3 key columns")
+                          .arg(m_def->name)
+                          .arg(values.size())
+                          .arg(m_keyCols.size()));
+    QVariantList binds;
+    for (int i = 0; i < values.size(); ++i)
+        binds << values[i].left(m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(i)])].width);
+    auto sql = m_findSql.find(static_cast<int>(values.size()));
+    if (sql == m_findSql.end()) {
+        QStringList terms;
+        for (int i = 0; i < values.size(); ++i)
+            terms << m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(i)])].name + QStringLiteral(" = ?");
+        sql = m_findSql.insert(static_cast<int>(values.size()), terms.join(QStringLiteral(" AND ")));
+    }
+    std::vector<Row> rows = fetch(*sql, binds, orderBy(), 1);
+    if (rows.empty())
+        return false;
+    setCurrent(std::move(rows.front()));
+    return true;
+}
+
+void Table::findNearest(const QStringList& values)
+{
+    checkBrowse();
+    if (values.isEmpty() || values.size() > static_cast<int>(m_keyCols.size()))
+        throw DbError(QStringLiteral("Find nearest on %1: %2 values for %3 key columns")
+                          .arg(m_def->name)
+                          .arg(values.size())
+                          .arg(m_keyCols.size()));
+    // key prefix >= values, as a tuple
+    QStringList alternatives;
+    QVariantList binds;
+    const int n = static_cast<int>(values.size());
+    for (int i = 0; i < n; ++i) {
+        QStringList terms;
+        for (int j = 0; j <= i; ++j) {
+            const ColumnDef& col = m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(j)])];
+            const bool lastTerm = j == i;
+            const QString op = !lastTerm ? QStringLiteral(" = ?") : (i == n - 1 ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
+            terms << col.name + op;
+            binds << values[j].left(col.width);
+        }
+        alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    const ColumnDef& lead = m_def->columns[static_cast<size_t>(m_keyCols.front())];
+    const QString where = lead.name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    binds.prepend(values.front().left(lead.width));
+    std::vector<Row> rows = fetch(where, binds, orderBy(), kBatch);
+    if (rows.empty()) {
+        last();
+        return;
+    }
+    const bool complete = rows.size() < static_cast<size_t>(kBatch);
+    setCurrent(std::move(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_ahead.push_back(std::move(rows[i]));
+    m_aheadComplete = complete;
+}
+
+// ---------------------------------------------------------------- editing
+
+void Table::insert()
+{
+    checkBrowse();
+    m_edit = Row{};
+    for (size_t i = 0; i < m_def->columns.size(); ++i)
+        m_edit.values << QString();
+    m_dirty.assign(m_def->columns.size(), false);
+    m_state = State::Insert;
+}
+
+void Table::edit()
+{
+    checkBrowse();
+    if (!m_row)
+        throw DbError(QStringLiteral("Table %1 has no current row to edit").arg(m_def->name));
+    m_edit = Row{m_row->id, m_row->values, {}};
+    m_dirty.assign(m_def->columns.size(), false);
+    m_state = State::Edit;
+}
+
+void Table::cancel()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        m_state = State::Browse;
+}
+
+void Table::post()
+{
+    checkOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    QStringList names;
+    QVariantList binds;
+    for (size_t i = 0; i < m_def->columns.size(); ++i) {
+        if (!m_dirty[i])
+            continue;
+        const ColumnDef& col = m_def->columns[i];
+        names << col.name;
+        if (col.kind == ColumnKind::Binary) {
+            const QByteArray& b = m_edit.bytes[static_cast<int>(i)];
+            binds << (b.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b));
+        } else {
+            binds << m_edit.values[static_cast<int>(i)];
+        }
+    }
+    const Engine engine = m_db.engine();
+    if (m_state == State::Insert) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_sqlName);
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_sqlName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        const bool returning = engine == Engine::PostgreSQL || engine == Engine::Firebird;
+        if (returning)
+            sql += QStringLiteral(" RETURNING ") + rowId();
+        QSqlQuery& q = prepared(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        execOrThrow(q, sql);
+        qint64 id = 0;
+        if (returning)
+            id = q.next() ? q.value(0).toLongLong() : 0;
+        else
+            id = q.lastInsertId().toLongLong();
+        q.finish();
+        m_edit.id = id;
+    } else if (!names.isEmpty()) {
+        QStringList sets;
+        for (const QString& n : names)
+            sets << n + QStringLiteral(" = ?");
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                .arg(m_sqlName, sets.join(QStringLiteral(", ")), rowId());
+        QSqlQuery& q = prepared(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        q.bindValue(static_cast<int>(binds.size()), m_edit.id);
+        execOrThrow(q, sql);
+        const int affected = q.numRowsAffected();
+        q.finish();
+        if (affected == 0) {
+            m_state = State::Browse;
+            throw DbError(QStringLiteral("Record in %1 was deleted by another user").arg(m_def->name));
+        }
+    }
+    Row posted{m_edit.id, m_edit.values, {}};
+    for (const auto& [i, b] : m_edit.bytes)
+        posted.bytes[i] = b;
+    if (m_state == State::Edit && m_row)
+        for (const auto& [i, b] : m_row->bytes)
+            posted.bytes.emplace(i, b);
+    m_state = State::Browse;
+    setCurrent(std::move(posted));
+}
+
+void Table::remove()
+{
+    checkBrowse();
+    if (!m_row)
+        throw DbError(QStringLiteral("Table %1 has no current row to delete").arg(m_def->name));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_sqlName, rowId());
+    QSqlQuery& q = prepared(sql);
+    q.bindValue(0, m_row->id);
+    execOrThrow(q, sql);
+    q.finish();
+    // The following row becomes current; after the last one, the new last.
+    if (m_ahead.empty() && !m_aheadComplete)
+        fillBuffer();
+    if (!m_ahead.empty()) {
+        Row next = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        m_row = std::move(next);
+        m_eof = false;
+        return;
+    }
+    last();
+}
+
+void Table::emptyTable()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        m_state = State::Browse;
+    const QString sql = QStringLiteral("DELETE FROM ") + m_sqlName;
+    QSqlQuery& q = prepared(sql);
+    execOrThrow(q, sql);
+    q.finish();
+    setCurrent(std::nullopt);
+}
+
+}  // namespace gv::db

@@ -1,0 +1,320 @@
+#include "EngineFixture.h"
+
+#include "common/db/DbError.h"
+#include "common/db/Query.h"
+#include "common/db/Schema.h"
+#include "common/db/Table.h"
+
+#include <algorithm>
+#include <random>
+
+namespace gv::db {
+namespace {
+
+class TableTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        createMissingTables(db());
+    }
+
+    void addRow(Table& t, const std::vector<std::pair<QString, QString>>& values)
+    {
+        t.append();
+        for (const auto& [col, v] : values)
+            t.setFieldText(col, v);
+        t.post();
+    }
+
+    QStringList walk(Table& t, const QString& column)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldText(column);
+        return out;
+    }
+};
+
+TEST_P(TableTest, WalksInIndexOrderAcrossReadAheadBatches)
+{
+    Table t(db(), QStringLiteral("CDEPART"));
+    t.open();
+    EXPECT_TRUE(t.eof());
+    EXPECT_TRUE(t.isEmpty());
+
+    std::vector<int> numbers(150);
+    for (int i = 0; i < 150; ++i)
+        numbers[static_cast<size_t>(i)] = i;
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+    QStringList insertion;
+    for (int n : numbers) {
+        const QString name = QStringLiteral("D%1").arg(n, 3, 10, QLatin1Char('0'));
+        addRow(t, {{QStringLiteral("T_NAME"), name}, {QStringLiteral("T_DESC"), QStringLiteral("first")}});
+        insertion << name;
+    }
+    // Equal keys keep their insertion order.
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("D075")}, {QStringLiteral("T_DESC"), QStringLiteral("second")}});
+    insertion << QStringLiteral("D075");
+
+    t.setIndexName(QStringLiteral("i_ename"));  // matched without regard to case
+    EXPECT_EQ(t.indexName(), QStringLiteral("I_ENAME"));
+    QStringList sorted = insertion;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(walk(t, QStringLiteral("T_NAME")), sorted);
+    ASSERT_TRUE(t.findKey({QStringLiteral("D075")}));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_DESC")), QStringLiteral("first"));
+    t.next();
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_DESC")), QStringLiteral("second"));
+
+    t.last();
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), QStringLiteral("D149"));
+    t.next();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), QStringLiteral("D149"));  // the last row stays current
+
+    t.setIndexName(QString());  // natural order
+    EXPECT_EQ(walk(t, QStringLiteral("T_NAME")), insertion);
+    EXPECT_EQ(t.recordCount(), 151);
+
+    EXPECT_THROW(t.setIndexName(QStringLiteral("I_NOSUCH")), DbError);
+    EXPECT_THROW(t.setIndexFieldNames({QStringLiteral("T_NAME; DROP TABLE CDEPART")}), DbError);
+    EXPECT_THROW(Table(db(), QStringLiteral("CNOSUCH")), DbError);
+}
+
+TEST_P(TableTest, FindKeyAndFindNearestOnAComposedIndex)
+{
+    Table t(db(), QStringLiteral("CLEAVECS"));
+    t.open();
+    const char* rows[][2] = {{"000020", "2004/03/02"}, {"000010", "2004/03/03"}, {"000010", "2004/03/01"},
+                             {"000030", "2004/03/01"}};
+    for (const auto& r : rows)
+        addRow(t, {{QStringLiteral("T_CARDNO"), QLatin1String(r[0])}, {QStringLiteral("T_DATE"), QLatin1String(r[1])}});
+    t.setIndexName(QStringLiteral("I_CARDNOANDDATE"));
+
+    struct Case {
+        const char* name;
+        bool nearest;
+        QStringList key;
+        bool found;       // findKey only
+        const char* card; // current row afterwards
+        const char* date;
+        const char* nextCard;  // after next(); nullptr: end of table
+    };
+    const Case cases[] = {
+        {"exact", false, {"000010", "2004/03/03"}, true, "000010", "2004/03/03", "000020"},
+        {"exact first", false, {"000010", "2004/03/01"}, true, "000010", "2004/03/01", "000010"},
+        {"leading part", false, {"000020"}, true, "000020", "2004/03/02", "000030"},
+        {"missing keeps position", false, {"000010", "2004/03/02"}, false, "000020", "2004/03/02", "000030"},
+        {"nearest between dates", true, {"000010", "2004/03/02"}, true, "000010", "2004/03/03", "000020"},
+        {"nearest between cards", true, {"000015"}, true, "000020", "2004/03/02", "000030"},
+        {"nearest equal", true, {"000030", "2004/03/01"}, true, "000030", "2004/03/01", nullptr},
+        {"nearest past the end", true, {"000099"}, true, "000030", "2004/03/01", nullptr},
+        {"nearest before all", true, {""}, true, "000010", "2004/03/01", "000010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(t.findKey({QStringLiteral("000020")}));  // a known position first
+        if (c.nearest)
+            t.findNearest(c.key);
+        else
+            EXPECT_EQ(t.findKey(c.key), c.found);
+        EXPECT_EQ(t.fieldText(QStringLiteral("T_CARDNO")), QLatin1String(c.card));
+        EXPECT_EQ(t.fieldText(QStringLiteral("T_DATE")), QLatin1String(c.date));
+        t.next();
+        EXPECT_EQ(t.eof(), c.nextCard == nullptr);
+        if (c.nextCard)
+            EXPECT_EQ(t.fieldText(QStringLiteral("T_CARDNO")), QLatin1String(c.nextCard));
+    }
+    EXPECT_THROW(t.findKey({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}), DbError);
+}
+
+TEST_P(TableTest, CutsValuesToTheColumnWidth)
+{
+    Table t(db(), QStringLiteral("CDEPART"));
+    t.open();
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("ABCDEFGHIJKLMNOP")},
+               {QStringLiteral("T_DESC"), QString(40, QLatin1Char('x'))}});
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), QStringLiteral("ABCDEFGHIJKL"));
+
+    Query q(db(), QStringLiteral("SELECT T_NAME, T_DESC FROM CDEPART"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fieldText(QStringLiteral("t_name")), QStringLiteral("ABCDEFGHIJKL"));
+    EXPECT_EQ(q.fieldText(QStringLiteral("T_DESC")), QString(30, QLatin1Char('x')));
+    q.close();
+
+    // A key longer than the column finds what a cut value stored.
+    t.setIndexName(QStringLiteral("I_ENAME"));
+    EXPECT_TRUE(t.findKey({QStringLiteral("ABCDEFGHIJKLMNOP")}));
+}
+
+TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
+{
+    Table t(db(), QStringLiteral("CJOB"));
+    t.open();
+    for (const char* n : {"A", "B", "C"})
+        addRow(t, {{QStringLiteral("T_NAME"), QLatin1String(n)}, {QStringLiteral("T_DESC"), QStringLiteral("old")}});
+    t.setIndexName(QStringLiteral("I_KNAME"));
+
+    ASSERT_TRUE(t.findKey({QStringLiteral("B")}));
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("new"));
+    t.post();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("dropped"));
+    t.cancel();
+    auto other = reconnect();
+    Table seen(*other, QStringLiteral("CJOB"));
+    seen.setIndexName(QStringLiteral("I_KNAME"));
+    seen.open();
+    ASSERT_TRUE(seen.findKey({QStringLiteral("B")}));
+    EXPECT_EQ(seen.fieldText(QStringLiteral("T_DESC")), QStringLiteral("new"));
+
+    // Navigation posts a pending edit.
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("auto"));
+    t.next();
+    seen.refresh();
+    EXPECT_EQ(seen.fieldText(QStringLiteral("T_DESC")), QStringLiteral("auto"));
+
+    // Delete: the next row becomes current; deleting the last leaves the new last.
+    ASSERT_TRUE(t.findKey({QStringLiteral("B")}));
+    t.remove();
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), QStringLiteral("C"));
+    t.remove();
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), QStringLiteral("A"));
+    EXPECT_EQ(walk(t, QStringLiteral("T_NAME")), QStringList{QStringLiteral("A")});
+
+    // A row deleted by another program cannot be posted silently.
+    seen.first();
+    t.first();
+    seen.remove();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("lost"));
+    EXPECT_THROW(t.post(), DbError);
+
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("Z")}});
+    EXPECT_FALSE(t.isEmpty());
+    t.emptyTable();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_P(TableTest, PicturesAreBinaryAndReadOnDemand)
+{
+    QByteArray photo;
+    for (int i = 0; i < 1024; ++i)
+        photo.append(static_cast<char>(i % 256));  // includes NUL and bytes above 127
+    Table t(db(), QStringLiteral("dbo.cusercs"));  // the owner prefix is accepted and dropped here
+    t.open();
+    t.append();
+    t.setFieldText(QStringLiteral("T_CARDNO"), QStringLiteral("000001"));
+    t.setFieldBytes(QStringLiteral("T_PHOTO"), photo);
+    t.post();
+
+    Table u(db(), QStringLiteral("CUSERCS"));
+    u.setIndexName(QStringLiteral("I_CARDNO"));
+    u.open();
+    ASSERT_TRUE(u.findKey({QStringLiteral("000001")}));
+    EXPECT_EQ(u.fieldBytes(QStringLiteral("T_PHOTO")), photo);
+    EXPECT_TRUE(u.fieldBytes(QStringLiteral("T_MEMO")).isEmpty());
+    EXPECT_THROW(u.fieldText(QStringLiteral("T_PHOTO")), DbError);
+
+    // Editing other columns keeps the picture.
+    u.edit();
+    u.setFieldText(QStringLiteral("T_STAFFN"), QStringLiteral("Ann"));
+    u.post();
+    u.refresh();
+    EXPECT_EQ(u.fieldBytes(QStringLiteral("T_PHOTO")), photo);
+}
+
+TEST_P(TableTest, AFieldListReadsOnlyItsColumnsButWritesAny)
+{
+    Table t(db(), QStringLiteral("CUSERCS"));
+    t.open();
+    t.append();
+    t.setFieldText(QStringLiteral("T_CARDNO"), QStringLiteral("000042"));
+    t.setFieldText(QStringLiteral("T_STAFFN"), QStringLiteral("Ann"));
+    t.post();
+
+    Table narrow(db(), QStringLiteral("CUSERCS"));
+    narrow.setIndexName(QStringLiteral("I_CARDNO"));
+    narrow.setFieldNames({QStringLiteral("t_staffn")});
+    narrow.open();
+    ASSERT_TRUE(narrow.findKey({QStringLiteral("000042")}));
+    EXPECT_EQ(narrow.fieldText(QStringLiteral("T_STAFFN")), QStringLiteral("Ann"));
+    EXPECT_EQ(narrow.fieldText(QStringLiteral("T_CARDNO")), QStringLiteral("000042"));  // key columns always
+    EXPECT_THROW(narrow.fieldText(QStringLiteral("T_CTRL")), DbError);
+    narrow.edit();
+    narrow.setFieldText(QStringLiteral("T_CTRL"), QStringLiteral("CTRL01"));
+    narrow.post();
+    EXPECT_THROW(narrow.setFieldNames({QStringLiteral("T_NOSUCH")}), DbError);
+
+    t.refresh();
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_CTRL")), QStringLiteral("CTRL01"));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_STAFFN")), QStringLiteral("Ann"));
+}
+
+TEST_P(TableTest, CalculatedFieldsReadTheCurrentRow)
+{
+    Table t(db(), QStringLiteral("CHOL1"));
+    t.addCalculatedField(QStringLiteral("DateStr"), [](const Table& tb) {
+        const QString d = tb.fieldText(QStringLiteral("T_DATE"));
+        return d.mid(2, 2) + QLatin1Char('/') + d.left(2);
+    });
+    t.open();
+    addRow(t, {{QStringLiteral("T_DATE"), QStringLiteral("1225")}});
+    EXPECT_EQ(t.fieldText(QStringLiteral("datestr")), QStringLiteral("25/12"));
+}
+
+// Quotes, semicolons and comment marks in every bound value stay text.
+TEST_P(TableTest, HostileValuesAreStoredAsText)
+{
+    const QStringList hostile = {
+        QStringLiteral("O'Brien"),
+        QStringLiteral("x'); DROP TABLE CJOB; --"),
+        QStringLiteral("a\" OR \"1\"=\"1"),
+        QStringLiteral("/* c */ ; --"),
+        QStringLiteral("' OR '1'='1"),
+        QStringLiteral("\\'; DELETE FROM CJOB;#"),
+        QStringLiteral("%_?:name $1"),
+    };
+    Table t(db(), QStringLiteral("CJOB"));
+    t.setIndexName(QStringLiteral("I_KNAME"));
+    t.open();
+    int n = 0;
+    for (const QString& v : hostile) {
+        SCOPED_TRACE(v.toStdString());
+        const QString key = QStringLiteral("K%1").arg(n++);
+        addRow(t, {{QStringLiteral("T_NAME"), key}, {QStringLiteral("T_DESC"), v}});
+        ASSERT_TRUE(t.findKey({key}));
+        EXPECT_EQ(t.fieldText(QStringLiteral("T_DESC")), v);
+
+        // As a key and as a query parameter.
+        addRow(t, {{QStringLiteral("T_NAME"), v}});
+        EXPECT_TRUE(t.findKey({v}));
+        t.findNearest({v});
+        EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), v.left(12));
+        Query q(db(), QStringLiteral("SELECT T_NAME FROM CJOB WHERE T_DESC = :d"));
+        q.bind(QStringLiteral("d"), v);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldText(QStringLiteral("T_NAME")), key);
+        q.close();
+        Query u(db(), QStringLiteral("UPDATE CJOB SET T_DESC = ? WHERE T_NAME = ?"));
+        u.bind(0, v);
+        u.bind(1, v.left(12));
+        EXPECT_EQ(u.execute(), 1);
+    }
+    EXPECT_TRUE(db().tableExists(QStringLiteral("CJOB")));
+    EXPECT_EQ(t.recordCount(), 2 * hostile.size());
+}
+
+GV_ON_BOTH_ENGINES(TableTest);
+
+}  // namespace
+}  // namespace gv::db
