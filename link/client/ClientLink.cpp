@@ -1,0 +1,379 @@
+#include "link/client/ClientLink.h"
+
+#include "common/model/TransLines.h"
+#include "common/model/Win1252Text.h"
+#include "link/proto/Datagram.h"
+#include "link/proto/LinkRecord.h"
+
+#include <QSysInfo>
+
+namespace gv::link {
+
+namespace {
+
+// The reply-to table: when does a matching reply count as success?
+bool replySucceeds(QByteArrayView code, const QByteArray& reply)
+{
+    if (code == "SLS" || code == "SLO")
+        return reply == ConnectedText;
+    if (code == "SQ1" || code == "SMD" || code == "SSC")
+        return true;
+    if (code == "SCL" || code == "SCD" || code == "SCH" || code == "SCT" || code == "SAK")
+        return reply == "1";
+    if (code == "SLC" || code == "SR3" || code == "SR4")
+        return reply.startsWith('1');
+    return false;
+}
+
+bool marksConnected(QByteArrayView code)
+{
+    return code == "SCL" || code == "SCD" || code == "SCH" || code == "SCT" || code == "SAK";
+}
+
+}  // namespace
+
+ClientLink::ClientLink(ClientLinkConfig config, QObject* parent) : QObject(parent), m_config(std::move(config))
+{
+    const bool bound = m_command.bind(m_config.localAddress, m_config.clientCommandPort)
+        && m_transactions.bind(m_config.localAddress, m_config.clientTransactionPort)
+        && m_command.connectTo(m_config.serverAddress, m_config.serverCommandPort)
+        && m_transactions.connectTo(m_config.serverAddress, m_config.serverTransactionPort);
+    if (!bound) {
+        m_startError = m_command.errorString().isEmpty() ? m_transactions.errorString() : m_command.errorString();
+        if (m_startError.isEmpty())
+            m_startError = QStringLiteral("bad server address %1").arg(m_config.serverAddress);
+        m_command.close();
+        m_transactions.close();
+        return;
+    }
+    m_commandThread = std::thread([this] { commandReceiveLoop(); });
+    m_transactionThread = std::thread([this] { transactionReceiveLoop(); });
+    m_pollThread = std::thread([this] { pollLoop(); });
+}
+
+ClientLink::~ClientLink()
+{
+    if (m_connected && !m_dropped && m_command.isOpen()) {
+        std::lock_guard lock(m_lock);
+        m_command.send(QByteArray(1, DisconnectByte));
+        m_commandSeq.advance();
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_terminating = true;
+    m_cv.notify_all();
+    m_online.wakeAll();
+    for (std::thread* t : {&m_pollThread, &m_commandThread, &m_transactionThread})
+        if (t->joinable())
+            t->join();
+}
+
+bool ClientLink::sleepFor(int ms)
+{
+    std::unique_lock lock(m_lock);
+    return !m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+}
+
+void ClientLink::setBusy(bool busy)
+{
+    std::lock_guard lock(m_lock);
+    m_busy = busy;
+    m_cv.notify_all();
+}
+
+void ClientLink::setRunning(bool running)
+{
+    std::lock_guard lock(m_lock);
+    m_running = running;
+    m_cv.notify_all();
+}
+
+int ClientLink::lastTransactionIndex() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lastIndex;
+}
+
+QString ClientLink::userId() const
+{
+    std::lock_guard lock(m_lock);
+    return m_userId;
+}
+
+// Called with m_lock held.
+void ClientLink::sendRecord(UdpSocket& socket, SequenceCounter& counter, const QByteArray& code,
+                            const QByteArray& data, std::optional<std::uint8_t> key, QByteArray* sequence)
+{
+    LinkRecord r;
+    r.code = code;
+    r.data = data;
+    r.slot = m_slot;
+    const bool greeting = code == "SCC";
+    r.handshake = greeting ? QByteArray() : handshakeText(m_handshake);
+    r.user = greeting ? QByteArray() : m_user;
+    r.ip = greeting ? QByteArray() : code == "SCL" ? QByteArray(NoAddress) : model::toWin1252(m_config.serverAddress);
+    r.workstation = greeting ? QByteArray() : m_workstation;
+    r.sequence = sequenceText(counter.take());
+    if (sequence)
+        *sequence = r.sequence;
+    socket.send(encodeRecord(r, key, Sender::Client));
+}
+
+CommandReply ClientLink::logOn(const QString& userId, const QString& password)
+{
+    std::lock_guard call(m_commandCall);
+    const QString failure = QStringLiteral("Connection Error : %1 IP Address").arg(m_config.serverAddress);
+    if (!m_connected) {
+        if (!m_command.isOpen() || m_dropped || m_terminating)
+            return {false, failure};
+        {
+            std::lock_guard lock(m_lock);
+            m_lastIndex = NoTransactionIndex;
+            m_key = InitialKey;
+            m_slot = UnsecuredSlot;
+            m_handshake = 0;
+            m_userId.clear();
+            m_password.clear();
+            m_user.clear();
+            m_commandReply.clear();
+            m_pollReply.clear();
+            const QString name = m_config.workstation.isEmpty() ? QSysInfo::machineHostName() : m_config.workstation;
+            m_workstation = model::toWin1252(name.left(WorkstationWidth));
+            if (trimmed(m_workstation).isEmpty())
+                return {false, failure};
+            m_command.send(QByteArray(1, ConnectByte));
+            m_commandSeq.advance();
+        }
+        if (!sleepFor(m_config.timings.connectPauseMs))
+            return {false, failure};
+        std::unique_lock lock(m_lock);
+        m_commandReceived = false;
+        m_handshaking = true;
+        sendRecord(m_command, m_commandSeq, "SCC", {}, std::nullopt, &m_lastCommandSeq);
+        m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.commandWaitSteps),
+                      [this] { return m_stop || m_connected.load(); });
+        m_handshaking = false;
+        if (!m_connected)
+            return {false, failure};
+        m_cv.notify_all();  // the poll thread may start
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_userId.clear();
+        m_password.clear();
+        m_user.clear();
+    }
+    const QByteArray id = model::toWin1252(userId).left(8).leftJustified(8, ' ');
+    const QByteArray pw = model::toWin1252(password).left(16).leftJustified(16, ' ');
+    const CommandReply r = sendCommandLocked(QStringLiteral("SLS"), model::fromWin1252(id + pw), true);
+    if (r.ok) {
+        std::lock_guard lock(m_lock);
+        m_userId = userId;
+        m_password = password;
+        m_user = model::toWin1252(userId);
+        m_running = true;
+        m_cv.notify_all();
+    }
+    return r;
+}
+
+CommandReply ClientLink::sendCommand(const QString& code, const QString& data, bool wait)
+{
+    std::lock_guard call(m_commandCall);
+    return sendCommandLocked(code, data, wait);
+}
+
+CommandReply ClientLink::sendCommandLocked(const QString& code, const QString& data, bool wait)
+{
+    std::unique_lock lock(m_lock);
+    if (!m_command.isOpen())
+        return {};
+    m_commandOk = false;
+    m_commandReceived = false;
+    m_commandReply.clear();
+    const QByteArray c = model::toWin1252(code).left(CodeWidth);
+    sendRecord(m_command, m_commandSeq, c, model::toWin1252(data).left(DataWidth), m_key, &m_lastCommandSeq);
+    CommandReply reply;
+    if (wait) {
+        m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.commandWaitSteps),
+                      [this] { return m_stop || m_commandReceived; });
+        reply.ok = m_commandReceived && m_commandOk;
+        reply.text = m_commandReceived ? model::fromWin1252(m_commandReply) : QString();
+    }
+    if (c == "SLO") {
+        m_userId.clear();
+        m_password.clear();
+        m_user.clear();
+    }
+    return reply;
+}
+
+bool ClientLink::queueControllerCommand(int bus, int unit, const QString& command, const QString& data)
+{
+    sendCommand(QStringLiteral("SMD"), QString::asprintf("%02d%02d%02d", bus, unit, 0) + command + data, false);
+    sleepFor(m_config.timings.queuePauseMs);
+    return true;
+}
+
+model::TOnlineTrans ClientLink::takeNextTransaction()
+{
+    QByteArray text;
+    if (!m_online.take(text))
+        return {};
+    return model::decodeClientText(model::fromWin1252(text));
+}
+
+// --- receiving ------------------------------------------------------------
+
+void ClientLink::commandReceiveLoop()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_stop)
+                return;
+        }
+        const UdpSocket::Received r = m_command.receive(100);
+        if (r.status != UdpSocket::Status::Data)
+            continue;
+        switch (classifyDatagram(QByteArrayView(r.bytes).first(std::min<qsizetype>(r.size, r.bytes.size())))) {
+        case DatagramKind::Dropped:
+            m_dropped = true;
+            Q_EMIT droppedByServer();
+            break;
+        case DatagramKind::ReportReady:
+            m_reportReady = true;
+            Q_EMIT reportReady();
+            break;
+        case DatagramKind::Record:
+            if (r.size == r.bytes.size())
+                onCommandRecord(r.bytes);
+            break;
+        default: break;
+        }
+    }
+}
+
+void ClientLink::onCommandRecord(const QByteArray& datagram)
+{
+    std::lock_guard lock(m_lock);
+    const Decoded d = decodeRecord(datagram, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
+    if (d.result == MatchResult::Rejected)
+        return;
+    if (d.result == MatchResult::NoMatch) {
+        // Only the reply to our own "SCC", while connecting, starts a handshake.
+        if (d.record.code != "SCC" || !m_handshaking)
+            return;
+        const Decoded greeting = decodeRecord(datagram, GreetingKey, UnsecuredSlot, {});
+        const QByteArray challenge = greeting.record.data.left(HandshakeWidth);
+        if (!allDigits(challenge) || greeting.record.slot < '1' || greeting.record.slot > '3')
+            return;
+        if (trimmed(greeting.record.sequence) != trimmed(m_lastCommandSeq))
+            return;
+        m_handshake = answerOf(challenge.toInt());
+        m_key = slotKeyOf(m_handshake);
+        m_slot = greeting.record.slot;
+        m_commandReceived = false;
+        sendRecord(m_command, m_commandSeq, "SCL", handshakeText(m_handshake), m_key, &m_lastCommandSeq);
+        return;
+    }
+    m_commandReply = trimmed(d.record.data);
+    m_commandOk = replySucceeds(d.record.code, m_commandReply);
+    if (m_commandOk && marksConnected(d.record.code))
+        m_connected = true;
+    if (trimmed(d.record.sequence) == trimmed(m_lastCommandSeq))
+        m_commandReceived = true;
+    m_cv.notify_all();
+}
+
+void ClientLink::countFailure()
+{
+    if (++m_failures == m_config.timings.failureLimit) {
+        m_terminating = true;
+        m_cv.notify_all();
+        Q_EMIT connectionLost();
+    }
+}
+
+void ClientLink::transactionReceiveLoop()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_stop)
+                return;
+        }
+        const UdpSocket::Received r = m_transactions.receive(100);
+        if (r.status == UdpSocket::Status::Timeout)
+            continue;
+        if (r.status == UdpSocket::Status::Error || r.size < MinDatagram || r.size > MaxDatagram) {
+            countFailure();
+            continue;
+        }
+        std::lock_guard lock(m_lock);
+        const Decoded d = decodeRecord(r.bytes, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
+        if (d.result != MatchResult::Match)
+            continue;
+        m_pollReply = d.record.data;
+        m_pollOk = d.record.code == "SGT";
+        if (trimmed(d.record.sequence) == trimmed(m_lastPollSeq))
+            m_pollReceived = true;
+        m_cv.notify_all();
+    }
+}
+
+// --- polling ----------------------------------------------------------------
+
+bool ClientLink::pollOnce()
+{
+    std::unique_lock lock(m_lock);
+    m_pollOk = false;
+    m_pollReceived = false;
+    m_pollReply.clear();
+    sendRecord(m_transactions, m_pollSeq, "SGT", QByteArray::number(m_lastIndex).rightJustified(4, '0', true), m_key,
+               &m_lastPollSeq);
+    m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.pollWaitSteps),
+                  [this] { return m_stop || m_pollReceived; });
+    return m_pollReceived && m_pollOk;
+}
+
+void ClientLink::pollLoop()
+{
+    int delay = m_config.timings.idleDelayMs;
+    while (sleepFor(delay)) {
+        {
+            std::unique_lock lock(m_lock);
+            while (!m_busy && !m_stop && !(m_running && m_connected && !m_terminating && !m_dropped))
+                m_cv.wait_for(lock, std::chrono::milliseconds(1000));
+            if (m_stop)
+                return;
+        }
+        // A full online buffer: wait for the reader rather than overwrite texts.
+        if (!m_online.waitForRoom(m_config.timings.idleDelayMs))
+            continue;
+        const bool ok = pollOnce();
+        std::unique_lock lock(m_lock);
+        if (!ok || m_busy)
+            continue;
+        const QByteArray index = m_pollReply.left(PollReplyIndexWidth);
+        const int next = allDigits(index) ? index.toInt() : 0;
+        if (next <= 0) {
+            delay = m_config.timings.idleDelayMs;
+            continue;
+        }
+        m_lastIndex = next;
+        const QByteArray text = m_pollReply.mid(PollReplyIndexWidth, model::ClientTextLength);
+        if (trimmed(text).isEmpty()) {
+            delay = m_config.timings.idleDelayMs;
+            continue;
+        }
+        lock.unlock();
+        m_online.push(text);
+        Q_EMIT transactionsAvailable();
+        delay = m_config.timings.busyDelayMs;
+    }
+}
+
+}  // namespace gv::link

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "link/proto/UdpSocket.h"
+#include "link/server/ClientManager.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace gv::link {
+
+struct ServerLinkConfig {
+    QString bindAddress = QStringLiteral("0.0.0.0");
+    std::uint16_t commandPort = ServerCommandPort;          // 0: any free port (tests)
+    std::uint16_t transactionPort = ServerTransactionPort;  // 0: any free port (tests)
+    std::uint16_t clientCommandPort = ClientCommandPort;    // where replies go
+    std::uint16_t clientTransactionPort = ClientTransactionPort;
+    bool runTimer = true;      // the one-second timer (tests call ClientManager::tick themselves)
+    int dropPauseMs = 1000;    // after a dropped byte, and after each report-ready byte
+};
+
+// The server's two datagram sockets, each read by its own thread with a
+// receive time-out, feeding the client manager and sending what it answers;
+// plus the one-second timer thread.
+class ClientLinkServer {
+public:
+    ClientLinkServer(ClientManager& manager, ServerLinkConfig config);
+    ~ClientLinkServer();
+
+    bool start(QString* error = nullptr);
+    void stop();  // drops every slot in use first
+    std::uint16_t commandPort() const { return m_command.localPort(); }
+    std::uint16_t transactionPort() const { return m_transactions.localPort(); }
+
+    // The operator disconnects a client: the dropped byte, a pause, then the slot is freed ("S1").
+    void dropSlot(int slot);
+    void dropAll();
+    // The report-ready byte to every slot holding an address, pausing after each slot.
+    void notifyReportReady();
+
+    // Called with the grid rows after every timer tick (on the timer thread).
+    void setGridListener(std::function<void(const GridRows&)> f);
+
+    // CPU time spent by the receive threads (for benchmarks).
+    std::int64_t receiveCpuNs() const { return m_cpuNs.load(); }
+
+private:
+    void receiveLoop(UdpSocket& socket, LinkKind link);
+    void timerLoop();
+    void send(const Outgoing& o);
+    bool pause(int ms);
+
+    ClientManager& m_manager;
+    ServerLinkConfig m_config;
+    UdpSocket m_command;
+    UdpSocket m_transactions;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::function<void(const GridRows&)> m_grid;
+    std::thread m_commandThread;
+    std::thread m_transactionThread;
+    std::thread m_timerThread;
+    std::atomic<std::int64_t> m_cpuNs{0};
+};
+
+}  // namespace gv::link

@@ -1,0 +1,632 @@
+#include "link/server/ClientManager.h"
+
+#include "common/Clock.h"
+#include "common/model/Win1252Text.h"
+#include "controllers/CommandPort.h"
+#include "controllers/CommandTable.h"
+#include "link/proto/Datagram.h"
+#include "link/proto/Handshake.h"
+#include "link/server/CommandRecord.h"
+
+#include <QRandomGenerator>
+
+namespace gv::link {
+
+namespace {
+
+QString text(QByteArrayView bytes)
+{
+    return model::fromWin1252(trimmed(bytes));
+}
+
+QByteArray bytes(const QString& s)
+{
+    return model::toWin1252(s);
+}
+
+QString stamp(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+}  // namespace
+
+ClientManager::ClientManager(ClientManagerSettings settings, EventSink events, ISystemUsers& users,
+                             IServerServices& services, IRebuildRequests& rebuild, proto::ICommandPort* port,
+                             const IClock& clock, std::function<int(int)> random)
+    : m_settings(std::move(settings)), m_events(std::move(events)), m_users(users), m_services(services),
+      m_rebuild(rebuild), m_port(port), m_clock(clock), m_random(std::move(random))
+{
+    if (!m_random)
+        m_random = [](int n) { return int(QRandomGenerator::global()->bounded(n + 1)); };
+    std::lock_guard lock(m_table);
+    for (int s = 1; s <= SlotCount; ++s) {
+        resetLocked(s, false);
+        m_rings[std::size_t(s - 1)].clear();
+    }
+}
+
+const std::array<ClientManager::CommandRow, 23>& ClientManager::catalogue()
+{
+    static const std::array<CommandRow, 23> rows{{
+        {"SLS", &ClientManager::cmdLogOn},
+        {"SLO", &ClientManager::cmdLogOff},
+        {"SAK", &ClientManager::cmdAlarmAck},
+        {"SWP", &ClientManager::cmdWrongPassword},
+        {"SCD", &ClientManager::cmdDataChanged},
+        {"SCM", &ClientManager::cmdDuplicateCheck},
+        {"SPT", &ClientManager::cmdPopulate},
+        {"SQ1", &ClientManager::cmdClock},
+        {"SMD", &ClientManager::cmdQueue},
+        {"SRC", &ClientManager::cmdReloadControllers},
+        {"SRD", &ClientManager::cmdReloadDoors},
+        {"SOS", &ClientManager::cmdSuspend},
+        {"SOE", &ClientManager::cmdResume},
+        {"SSC", &ClientManager::cmdControllerStatus},
+        {"SSD", &ClientManager::cmdDoorStatus},
+        {"SLC", &ClientManager::cmdCardLookup},
+        {"SCH", &ClientManager::cmdCardChanged},
+        {"STR", &ClientManager::cmdTest},
+        {"SCT", &ClientManager::cmdFileExists},
+        {"SR1", &ClientManager::cmdDailyRebuild},
+        {"SR2", &ClientManager::cmdMonthlyRebuild},
+        {"SR3", &ClientManager::cmdDailyPending},
+        {"SR4", &ClientManager::cmdMonthlyPending},
+    }};
+    return rows;
+}
+
+// --- slot table -----------------------------------------------------------
+
+void ClientManager::resetLocked(int slot, bool report)
+{
+    TClientRec& r = rec(slot);
+    if (report && r.ipAddress != QLatin1String(NoAddress))
+        event(QStringLiteral("S1"), {}, r.ipAddress);
+    const QDateTime now = m_clock.now();
+    r = TClientRec{};
+    r.connectedSince = now;
+    r.loggedOnSince = now;
+    r.timeOut = m_settings.logOutTime;
+    r.handshakeValue = m_random(999999);
+    r.key = std::uint8_t(m_random(255));
+    m_queues[std::size_t(slot - 1)].clear();
+}
+
+void ClientManager::resetSlot(int slot, bool report)
+{
+    if (slot < 1 || slot > SlotCount)
+        return;
+    std::lock_guard lock(m_table);
+    resetLocked(slot, report);
+}
+
+std::optional<int> ClientManager::allocate(const QString& address)
+{
+    std::lock_guard lock(m_table);
+    for (int s = 1; s <= SlotCount; ++s) {
+        if (rec(s).inUse)
+            continue;
+        m_anyClient = true;
+        resetLocked(s, false);
+        rec(s).inUse = true;
+        rec(s).ipAddress = address;
+        rec(s).connectedSince = m_clock.now();
+        event(QStringLiteral("S0"), {}, address);
+        return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ClientManager::findLocked(const QString& address) const
+{
+    for (int s = SlotCount; s >= 1; --s)
+        if (rec(s).inUse && rec(s).ipAddress == address)
+            return s;
+    return std::nullopt;
+}
+
+std::optional<int> ClientManager::findSlot(const QString& address) const
+{
+    std::lock_guard lock(m_table);
+    return findLocked(address);
+}
+
+TClientRec ClientManager::slot(int slot) const
+{
+    std::lock_guard lock(m_table);
+    return rec(slot);
+}
+
+std::size_t ClientManager::queued(int slot) const
+{
+    return m_queues.at(std::size_t(slot - 1)).size();
+}
+
+SlotIdentity ClientManager::identity(int slot) const
+{
+    std::lock_guard lock(m_table);
+    const TClientRec& r = rec(slot);
+    return {r.userName, r.workstation, r.ipAddress};
+}
+
+bool ClientManager::takeCommand(int slot, QByteArray& record)
+{
+    return m_queues.at(std::size_t(slot - 1)).take(record);
+}
+
+void ClientManager::setAccepting(bool accept)
+{
+    m_accepting = accept;
+}
+
+bool ClientManager::anyUserLoggedOn() const
+{
+    std::lock_guard lock(m_table);
+    for (const TClientRec& r : m_slots)
+        if (!r.userName.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+std::optional<QString> ClientManager::addressInUse(int slot) const
+{
+    std::lock_guard lock(m_table);
+    if (slot < 1 || slot > SlotCount || !rec(slot).inUse)
+        return std::nullopt;
+    return rec(slot).ipAddress;
+}
+
+std::optional<QString> ClientManager::addressHeld(int slot) const
+{
+    std::lock_guard lock(m_table);
+    if (slot < 1 || slot > SlotCount || rec(slot).ipAddress == QLatin1String(NoAddress))
+        return std::nullopt;
+    return rec(slot).ipAddress;
+}
+
+// --- timer and grid ---------------------------------------------------------
+
+void ClientManager::tick()
+{
+    std::lock_guard lock(m_table);
+    for (int s = 1; s <= SlotCount; ++s) {
+        TClientRec& r = rec(s);
+        if (r.timeOut > 0 && --r.timeOut == 0)
+            resetLocked(s, true);
+    }
+}
+
+GridRows ClientManager::grid() const
+{
+    std::lock_guard lock(m_table);
+    GridRows rows{};
+    for (int s = 1; s <= SlotCount; ++s) {
+        const TClientRec& r = rec(s);
+        GridRow& row = rows[std::size_t(s - 1)];
+        row[0] = QString::number(s);
+        if (!r.inUse)
+            continue;
+        row[1] = r.userName;
+        row[2] = r.workstation;
+        row[3] = r.ipAddress;
+        row[4] = stamp(r.connectedSince);
+        row[5] = r.userName.trimmed().isEmpty() ? QString() : stamp(r.loggedOnSince);
+        row[6] = QString::number(r.timeOut);
+        row[7] = r.secured ? QStringLiteral("Yes") : QStringLiteral("No");
+    }
+    return rows;
+}
+
+// --- rings --------------------------------------------------------------------
+
+void ClientManager::publish(const QString& clientText)
+{
+    const QByteArray t = bytes(clientText);
+    for (TransactionRing& ring : m_rings)
+        ring.publish(t);
+}
+
+TransactionRing::Next ClientManager::nextTransaction(int slot, int index)
+{
+    return m_rings.at(std::size_t(slot - 1)).next(index);
+}
+
+// --- datagrams -------------------------------------------------------------------
+
+void ClientManager::event(const QString& code, const QString& card, const QString& ip, const QString& workstation,
+                          const QString& detail, const QString& bus, const QString& unit)
+{
+    if (!m_events)
+        return;
+    model::TransInput in;
+    const QDateTime now = m_clock.now();
+    in.code = code;
+    in.date = now.toString(QStringLiteral("yyyy/MM/dd"));
+    in.time = now.toString(QStringLiteral("hh:mm:ss"));
+    in.card = card;
+    in.detail = detail;
+    in.bus = bus;
+    in.unit = unit;
+    in.workstation = workstation;
+    in.ipAddress = ip;
+    m_events(in);
+}
+
+bool ClientManager::acceptSequence(int& last, QByteArrayView sequence) const
+{
+    if (!allDigits(sequence))
+        return false;
+    const int seq = QByteArray(sequence.data(), sequence.size()).toInt();
+    if (seq > SequenceMax)
+        return false;
+    if (last >= 0) {
+        const int ahead = (seq - last + SequenceMax + 1) % (SequenceMax + 1);
+        if (ahead == 0 || ahead > (SequenceMax + 1) / 2)
+            return false;
+    }
+    last = seq;
+    return true;
+}
+
+void ClientManager::reply(Request& r, const QByteArray& data, HandleResult& out)
+{
+    const TClientRec& s = rec(r.slot);
+    LinkRecord rep;
+    rep.code = r.record.code;
+    rep.data = data;
+    rep.slot = char('0' + r.slot);
+    rep.handshake = handshakeText(s.handshakeValue);
+    rep.user = bytes(s.userName);
+    rep.ip = bytes(r.source);
+    rep.workstation = bytes(s.workstation);
+    rep.sequence = r.record.sequence;
+    out.out.push_back({LinkKind::Command, r.source, encodeRecord(rep, s.key, Sender::Server)});
+}
+
+HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const QString& source)
+{
+    HandleResult out;
+    const DatagramKind kind = classifyDatagram(datagram);
+    if (kind == DatagramKind::Connect) {
+        allocate(source);
+        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText)});
+        return out;
+    }
+    if (kind == DatagramKind::Disconnect) {
+        {
+            std::lock_guard lock(m_table);
+            if (const auto s = findLocked(source))
+                resetLocked(*s, true);
+        }
+        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText)});
+        return out;
+    }
+    if (kind != DatagramKind::Record || datagram.size() != RecordLength)
+        return out;
+
+    std::lock_guard lock(m_table);
+    const QByteArrayView code = datagram.first(CodeWidth);
+    if (code == "SCC") {
+        const Decoded d = decodeRecord(datagram, std::nullopt, UnsecuredSlot, {});
+        onConnectionRequest(d.record, source, out);
+        return out;
+    }
+    if (code == "SCL") {
+        onHandshake(datagram, source, out);
+        return out;
+    }
+    const auto slot = findLocked(source);
+    if (!slot)
+        return out;
+    TClientRec& s = rec(*slot);
+    const Decoded d = decodeRecord(datagram, s.key, char('0' + *slot), handshakeText(s.handshakeValue));
+    if (d.result != MatchResult::Match || !s.secured || trimmed(d.record.workstation).isEmpty())
+        return out;
+    const auto& rows = catalogue();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& c) { return d.record.code == c.code; });
+    if (row == rows.end() || !acceptSequence(s.lastCommandSequence, d.record.sequence))
+        return out;
+    Request r{*slot, d.record, source};
+    (this->*(row->handler))(r, out);
+    return out;
+}
+
+void ClientManager::onConnectionRequest(const LinkRecord& request, const QString& source, HandleResult& out)
+{
+    const auto slot = findLocked(source);
+    if (!slot)
+        return;
+    if (!m_accepting) {
+        event(QStringLiteral("Sd"), {}, source);
+        return;
+    }
+    TClientRec& s = rec(*slot);
+    const int challenge = drawChallenge(m_random);
+    s.handshakeValue = challenge;
+    s.secured = false;
+    s.challenged = true;
+    s.lastCommandSequence = -1;
+    s.lastPollSequence = -1;
+    LinkRecord rep = request;
+    rep.data = handshakeText(challenge) + bytes(m_settings.serverFolder);
+    rep.slot = char('0' + *slot);
+    rep.ip = bytes(source);
+    out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server)});
+}
+
+void ClientManager::onHandshake(QByteArrayView datagram, const QString& source, HandleResult& out)
+{
+    const auto slot = findLocked(source);
+    if (!slot)
+        return;
+    if (!m_accepting) {
+        event(QStringLiteral("Sd"), {}, source);
+        return;
+    }
+    TClientRec& s = rec(*slot);
+    // Only the first "SCL" after a challenge counts; a repeated one would
+    // otherwise change the key under a secured client.
+    if (!s.challenged)
+        return;
+    s.challenged = false;
+    const int expected = answerOf(s.handshakeValue);
+    s.handshakeValue = expected;
+    s.key = slotKeyOf(expected);
+    const Decoded d = decodeRecord(datagram, s.key, char('0' + *slot), handshakeText(expected));
+    s.userName.clear();
+    s.workstation = text(d.record.workstation).left(WorkstationWidth);
+    Request r{*slot, d.record, source};
+    if (d.record.data.left(HandshakeWidth) == handshakeText(expected) && !s.workstation.isEmpty()) {
+        s.secured = true;
+        s.lastCommandSequence = allDigits(d.record.sequence) ? d.record.sequence.toInt() : -1;
+        reply(r, "1", out);
+    } else {
+        reply(r, "0", out);
+        event(QStringLiteral("S2"), {}, source);
+    }
+}
+
+HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, const QString& source)
+{
+    HandleResult out;
+    if (classifyDatagram(datagram) != DatagramKind::Record || datagram.size() != RecordLength)
+        return out;
+    if (datagram[0] != 'S' || datagram[1] != 'G' || datagram[2] < '1' || datagram[2] > '3')
+        return out;
+    const int slot = datagram[2] - '0';
+    std::lock_guard lock(m_table);
+    TClientRec& s = rec(slot);
+    if (!s.inUse || s.ipAddress != source)
+        return out;
+    const Decoded d = decodeRecord(datagram, s.key, char('0' + slot), handshakeText(s.handshakeValue));
+    if (d.result != MatchResult::Match || !s.secured || trimmed(d.record.workstation).isEmpty())
+        return out;
+    const QByteArray index = d.record.data.left(PollReplyIndexWidth);
+    if (!allDigits(index) || !acceptSequence(s.lastPollSequence, d.record.sequence))
+        return out;
+    const TransactionRing::Next next = m_rings[std::size_t(slot - 1)].next(index.toInt());
+    s.timeOut = m_settings.logOutTime;
+    LinkRecord rep;
+    rep.code = "SGT";
+    rep.data = QByteArray::number(next.index).rightJustified(PollReplyIndexWidth, '0', true) + next.text;
+    rep.slot = char('0' + slot);
+    rep.handshake = handshakeText(s.handshakeValue);
+    rep.user = bytes(s.userName);
+    rep.ip = bytes(source);
+    rep.workstation = bytes(s.workstation);
+    rep.sequence = d.record.sequence;
+    out.out.push_back({LinkKind::Transaction, source, encodeRecord(rep, s.key, Sender::Server)});
+    return out;
+}
+
+// --- the command catalogue ------------------------------------------------------
+
+void ClientManager::cmdLogOn(Request& r, HandleResult& out)
+{
+    TClientRec& s = rec(r.slot);
+    const QString userId = text(r.record.data.left(8));
+    const QString password = text(r.record.data.mid(8, 16));
+    QString result;
+    QString code;
+    const std::optional<SystemUser> user = m_users.find(userId);
+    if (!user) {
+        result = QStringLiteral("User Not Found!");
+        code = QStringLiteral("S6");
+    } else if (user->password.trimmed() != password || user->userId != userId) {
+        result = QStringLiteral("Wrong Password!");
+        code = QStringLiteral("S5");
+    } else {
+        result = QStringLiteral("Connected");
+        code = QStringLiteral("SG");
+    }
+    for (const TClientRec& other : m_slots) {
+        if (!userId.isEmpty() && other.userName.trimmed() == userId) {
+            result = QStringLiteral("Already Logged On!");
+            code = QStringLiteral("S4");
+        }
+    }
+    if (code == QLatin1String("SG")) {
+        s.userName = userId.left(12);
+        s.loggedOnSince = m_clock.now();
+    }
+    event(code, userId, r.source, s.workstation);
+    reply(r, bytes(result), out);
+}
+
+void ClientManager::cmdLogOff(Request& r, HandleResult& out)
+{
+    TClientRec& s = rec(r.slot);
+    const QString former = s.userName;
+    s.userName.clear();
+    s.loggedOnSince = m_clock.now();
+    reply(r, ConnectedText, out);
+    event(QStringLiteral("SH"), former, r.source, s.workstation);
+}
+
+void ClientManager::cmdAlarmAck(Request& r, HandleResult& out)
+{
+    reply(r, "1", out);
+    event(QStringLiteral("ST"), rec(r.slot).userName, r.source, rec(r.slot).workstation);
+}
+
+void ClientManager::cmdWrongPassword(Request& r, HandleResult& out)
+{
+    reply(r, "1", out);
+    event(QStringLiteral("S5"), rec(r.slot).userName, r.source, rec(r.slot).workstation);
+}
+
+void ClientManager::cmdDataChanged(Request& r, HandleResult&)
+{
+    QByteArray data = r.record.data;
+    while (!data.isEmpty() && data.back() == ' ')
+        data.chop(1);
+    const QString card = rec(r.slot).userName.leftJustified(12, QLatin1Char(' '), true) + model::fromWin1252(data);
+    event(QStringLiteral("S3"), card, r.source, rec(r.slot).workstation);
+}
+
+void ClientManager::cmdDuplicateCheck(Request&, HandleResult& out)
+{
+    out.after.push_back([this] { m_services.duplicateCardCheck(); });
+}
+
+void ClientManager::cmdPopulate(Request& r, HandleResult& out)
+{
+    const QString from = model::fromWin1252(r.record.data.left(8));
+    const QString to = model::fromWin1252(r.record.data.mid(10, 8));
+    out.after.push_back([this, from, to] {
+        m_services.populateLogTable(from, to);
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(m_notifierLock);
+            notify = m_reportReady;
+        }
+        if (notify)
+            notify();
+    });
+}
+
+void ClientManager::setReportReadyNotifier(std::function<void()> f)
+{
+    std::lock_guard lock(m_notifierLock);
+    m_reportReady = std::move(f);
+}
+
+void ClientManager::cmdClock(Request& r, HandleResult& out)
+{
+    reply(r, bytes(m_clock.now().toString(QStringLiteral("yyyyMMddhhmmss"))), out);
+}
+
+void ClientManager::cmdQueue(Request& r, HandleResult& out)
+{
+    QByteArray data = r.record.data;
+    while (!data.isEmpty() && data.back() == ' ')
+        data.chop(1);
+    if (m_queues[std::size_t(r.slot - 1)].push(data)) {
+        reply(r, "1", out);
+        return;
+    }
+    // A full queue refuses the command whole; every client sees it failed.
+    reply(r, "0", out);
+    const auto c = parseCommandRecord(data.leftJustified(CommandRecordLength, ' '));
+    if (!c)
+        return;
+    if (const proto::CommandEntry* entry = proto::findCommand(c->command, c->data)) {
+        const TClientRec& s = rec(r.slot);
+        event(QStringLiteral("E") + QChar::fromLatin1(entry->letter), proto::commandDetail(*entry, c->data),
+              s.ipAddress, s.workstation, s.userName, QString::asprintf("%02d", c->bus),
+              QString::asprintf("%02d", c->unit));
+    }
+}
+
+void ClientManager::cmdReloadControllers(Request&, HandleResult& out)
+{
+    out.after.push_back([this] { m_services.reloadControllers(); });
+}
+
+void ClientManager::cmdReloadDoors(Request&, HandleResult& out)
+{
+    out.after.push_back([this] { m_services.reloadDoors(); });
+}
+
+void ClientManager::cmdSuspend(Request&, HandleResult&)
+{
+    if (m_port)
+        m_port->SuspendPolling();
+}
+
+void ClientManager::cmdResume(Request&, HandleResult&)
+{
+    if (m_port)
+        m_port->ResumePolling();
+}
+
+void ClientManager::cmdControllerStatus(Request& r, HandleResult& out)
+{
+    reply(r, bytes(m_services.controllerStatus()), out);
+}
+
+void ClientManager::cmdDoorStatus(Request& r, HandleResult& out)
+{
+    const char c = r.record.data.at(0);
+    if (c < '0' || c > '9')
+        return;
+    reply(r, bytes(m_services.doorStatus(c - '0').left(DataWidth)), out);
+}
+
+void ClientManager::cmdCardLookup(Request& r, HandleResult& out)
+{
+    const QByteArray card = r.record.data.left(6);
+    reply(r, m_services.cardExists(model::fromWin1252(card)) ? "1" + card : QByteArray("0"), out);
+}
+
+void ClientManager::cmdCardChanged(Request& r, HandleResult& out)
+{
+    reply(r, "0", out);
+}
+
+void ClientManager::cmdTest(Request& r, HandleResult& out)
+{
+    reply(r, "1", out);
+}
+
+void ClientManager::cmdFileExists(Request& r, HandleResult& out)
+{
+    const QByteArray name = trimmed(r.record.data);
+    bool plain = !name.isEmpty();
+    for (char c : name)
+        plain = plain && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_');
+    reply(r, plain && m_services.dailyFileExists(QString::fromLatin1(name)) ? "1" : "0", out);
+}
+
+void ClientManager::cmdDailyRebuild(Request& r, HandleResult& out)
+{
+    const QByteArray d = trimmed(r.record.data);
+    if (d.size() != 17)
+        return;
+    m_rebuild.requestDaily(QString::fromLatin1(d.left(8)), QString::fromLatin1(d.mid(8, 8)), d.at(16) - '0');
+    reply(r, "1", out);
+    event(QStringLiteral("Sq"), rec(r.slot).userName, r.source, rec(r.slot).workstation);
+}
+
+void ClientManager::cmdMonthlyRebuild(Request& r, HandleResult& out)
+{
+    const QByteArray d = trimmed(r.record.data);
+    if (d.size() != 7)
+        return;
+    m_rebuild.requestMonthly(d.left(4).toInt(), d.mid(5, 2).toInt());
+    reply(r, "1", out);
+    event(QStringLiteral("Sr"), rec(r.slot).userName, r.source, rec(r.slot).workstation);
+}
+
+void ClientManager::cmdDailyPending(Request& r, HandleResult& out)
+{
+    reply(r, m_rebuild.dailyPending() ? "1" : "0", out);
+}
+
+void ClientManager::cmdMonthlyPending(Request& r, HandleResult& out)
+{
+    reply(r, m_rebuild.monthlyPending() ? "1" : "0", out);
+}
+
+}  // namespace gv::link

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "common/model/TransactionBuilder.h"
+#include "link/server/ClientSlot.h"
+#include "link/server/CommandQueue.h"
+#include "link/server/ServerServices.h"
+#include "link/server/TransactionRing.h"
+#include "link/proto/LinkRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace gv {
+class IClock;
+}
+namespace gv::proto {
+class ICommandPort;
+}
+
+namespace gv::link {
+
+enum class LinkKind { Command, Transaction };
+
+struct Outgoing {
+    LinkKind link = LinkKind::Command;
+    QString address;
+    QByteArray bytes;
+};
+
+// What handling one datagram produced: datagrams to send, and work to run
+// after the client-table lock is released (the modal server actions).
+struct HandleResult {
+    std::vector<Outgoing> out;
+    std::vector<std::function<void()>> after;
+};
+
+using EventSink = std::function<void(const model::TransInput&)>;
+
+struct ClientManagerSettings {
+    int logOutTime = 120;  // [Client] LogOutTime
+    QString serverFolder;  // sent in the "SCC" reply; clients ignore it
+};
+
+using GridRow = std::array<QString, 8>;
+using GridRows = std::array<GridRow, SlotCount>;
+
+// The server's client manager (TClientManager) without sockets or timers:
+// the slot table, the handshake, the command catalogue, the rings and the
+// command queues. Every datagram is handled under the client-table lock;
+// ring reads take the slot's ring lock inside it.
+class ClientManager {
+public:
+    ClientManager(ClientManagerSettings settings, EventSink events, ISystemUsers& users, IServerServices& services,
+                  IRebuildRequests& rebuild, proto::ICommandPort* port, const IClock& clock,
+                  std::function<int(int)> random = {});
+
+    HandleResult handleCommandDatagram(QByteArrayView datagram, const QString& source);
+    HandleResult handleTransactionDatagram(QByteArrayView datagram, const QString& source);
+
+    // The one-second timer: time-outs, then the grid rows.
+    void tick();
+    GridRows grid() const;
+
+    // Adds a 156-character client text to every slot's ring.
+    void publish(const QString& clientText);
+    TransactionRing::Next nextTransaction(int slot, int index);
+
+    // Command thread side.
+    bool takeCommand(int slot, QByteArray& record);
+    SlotIdentity identity(int slot) const;
+    bool anyClientEver() const { return m_anyClient.load(); }
+
+    // Main window side.
+    void setAccepting(bool accept);
+    bool accepting() const { return m_accepting.load(); }
+    bool anyUserLoggedOn() const;
+    // Address of a slot in use (dropping) or holding an address (report ready); else none.
+    std::optional<QString> addressInUse(int slot) const;
+    std::optional<QString> addressHeld(int slot) const;
+    void resetSlot(int slot, bool report);
+    std::optional<int> allocate(const QString& address);
+    std::optional<int> findSlot(const QString& address) const;
+
+    // Called after "SPT" has filled the log-transaction table.
+    void setReportReadyNotifier(std::function<void()> f);
+
+    TClientRec slot(int slot) const;
+    std::size_t queued(int slot) const;
+
+private:
+    struct Request {
+        int slot = 0;
+        LinkRecord record;
+        QString source;
+    };
+    using Handler = void (ClientManager::*)(Request&, HandleResult&);
+    struct CommandRow {
+        const char* code;
+        Handler handler;
+    };
+    static const std::array<CommandRow, 23>& catalogue();
+
+    TClientRec& rec(int slot) { return m_slots[std::size_t(slot - 1)]; }
+    const TClientRec& rec(int slot) const { return m_slots[std::size_t(slot - 1)]; }
+    void resetLocked(int slot, bool report);
+    std::optional<int> findLocked(const QString& address) const;
+    bool acceptSequence(int& last, QByteArrayView sequence) const;
+    void event(const QString& code, const QString& card, const QString& ip, const QString& workstation = {},
+               const QString& detail = {}, const QString& bus = {}, const QString& unit = {});
+    void reply(Request& r, const QByteArray& data, HandleResult& out);
+
+    void onConnectionRequest(const LinkRecord& request, const QString& source, HandleResult& out);
+    void onHandshake(QByteArrayView datagram, const QString& source, HandleResult& out);
+
+    void cmdLogOn(Request&, HandleResult&);
+    void cmdLogOff(Request&, HandleResult&);
+    void cmdAlarmAck(Request&, HandleResult&);
+    void cmdWrongPassword(Request&, HandleResult&);
+    void cmdDataChanged(Request&, HandleResult&);
+    void cmdDuplicateCheck(Request&, HandleResult&);
+    void cmdPopulate(Request&, HandleResult&);
+    void cmdClock(Request&, HandleResult&);
+    void cmdQueue(Request&, HandleResult&);
+    void cmdReloadControllers(Request&, HandleResult&);
+    void cmdReloadDoors(Request&, HandleResult&);
+    void cmdSuspend(Request&, HandleResult&);
+    void cmdResume(Request&, HandleResult&);
+    void cmdControllerStatus(Request&, HandleResult&);
+    void cmdDoorStatus(Request&, HandleResult&);
+    void cmdCardLookup(Request&, HandleResult&);
+    void cmdCardChanged(Request&, HandleResult&);
+    void cmdTest(Request&, HandleResult&);
+    void cmdFileExists(Request&, HandleResult&);
+    void cmdDailyRebuild(Request&, HandleResult&);
+    void cmdMonthlyRebuild(Request&, HandleResult&);
+    void cmdDailyPending(Request&, HandleResult&);
+    void cmdMonthlyPending(Request&, HandleResult&);
+
+    ClientManagerSettings m_settings;
+    EventSink m_events;
+    ISystemUsers& m_users;
+    IServerServices& m_services;
+    IRebuildRequests& m_rebuild;
+    proto::ICommandPort* m_port;
+    const IClock& m_clock;
+    std::function<int(int)> m_random;
+    std::mutex m_notifierLock;
+    std::function<void()> m_reportReady;
+
+    mutable std::mutex m_table;  // the client-table lock
+    std::array<TClientRec, SlotCount> m_slots;
+    std::array<TransactionRing, SlotCount> m_rings;
+    std::array<CommandQueue, SlotCount> m_queues;
+    std::atomic<bool> m_accepting{true};
+    std::atomic<bool> m_anyClient{false};
+};
+
+}  // namespace gv::link

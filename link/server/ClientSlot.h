@@ -1,0 +1,38 @@
+#pragma once
+
+#include "link/proto/LinkConstants.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace gv::link {
+
+// One of the server's three client slots (TClientRec).
+struct TClientRec {
+    bool inUse = false;
+    bool secured = false;
+    bool challenged = false;  // an "SCC" was answered and its "SCL" is still due
+    QDateTime connectedSince;
+    QDateTime loggedOnSince;
+    std::int32_t timeOut = 0;  // seconds left
+    std::uint8_t key = 0;
+    std::int32_t handshakeValue = 0;
+    QString userName;     // at most 20; a log-on keeps 12
+    QString ipAddress = QString::fromLatin1(NoAddress);
+    QString workstation;  // at most 20
+    // Sequence number of the last record acted on, per link (-1: none yet);
+    // a record not ahead of it is a replay and is dropped.
+    int lastCommandSequence = -1;
+    int lastPollSequence = -1;
+};
+
+// What the command thread reads of a slot.
+struct SlotIdentity {
+    QString userName;
+    QString workstation;
+    QString ipAddress;
+};
+
+}  // namespace gv::link

@@ -1,0 +1,265 @@
+#include "ServerFixture.h"
+
+using namespace gv::link;
+using namespace gv::link::test;
+
+TEST_F(ServerFixture, HandshakeSecuresTheSlotAndLaterRecordsMatch)
+{
+    WireClient c{"10.0.0.5"};
+    ASSERT_TRUE(secure(c));
+    EXPECT_EQ(c.slot, '1');
+    EXPECT_TRUE(manager.slot(1).secured);
+    EXPECT_EQ(manager.slot(1).workstation, "DESK");
+    EXPECT_EQ(eventCodes(), QStringList{"S0"});
+    EXPECT_EQ(c.replyData(manager.handleCommandDatagram(c.command("STR"), c.address)), QByteArray("1"));
+}
+
+TEST_F(ServerFixture, SccReplyIsScrambledWithTheGreetingKeyAndPlainRequestIsAccepted)
+{
+    WireClient c{"10.0.0.5"};
+    manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    const QByteArray request = c.record("SCC", {}, 1, std::nullopt);
+    EXPECT_EQ(request.mid(3, 10), QByteArray(10, ' '));  // plain body
+    const HandleResult r = manager.handleCommandDatagram(request, c.address);
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0].bytes.left(3), "SCC");
+    EXPECT_NE(r.out[0].bytes.mid(3, 6), decodeRecord(r.out[0].bytes, GreetingKey, '1', {}).record.data.left(6));
+    const Decoded d = decodeRecord(r.out[0].bytes, GreetingKey, '1', {});
+    EXPECT_TRUE(allDigits(d.record.data.left(6)));
+    EXPECT_LE(d.record.data.left(6).toInt(), ChallengeMax);
+    EXPECT_EQ(trimmed(d.record.data.mid(6)), "/srv");
+    EXPECT_EQ(trimmed(d.record.ip), "10.0.0.5");
+}
+
+TEST_F(ServerFixture, WrongAnswerRepliesZeroAndRecordsS2AndAReplayedSclIsIgnored)
+{
+    WireClient c{"10.0.0.5"};
+    ASSERT_TRUE(secure(c));
+    // A replayed "SCL" would re-key the slot under the client: no answer, slot unchanged.
+    EXPECT_TRUE(manager.handleCommandDatagram(c.record("SCL", handshakeText(c.handshake), 1, c.key), c.address).out.empty());
+    EXPECT_TRUE(manager.slot(1).secured);
+    EXPECT_EQ(c.replyData(manager.handleCommandDatagram(c.command("STR"), c.address)), QByteArray("1"));
+
+    WireClient bad{"10.0.0.6"};
+    manager.handleCommandDatagram(QByteArray(1, ConnectByte), bad.address);
+    const HandleResult ch = manager.handleCommandDatagram(bad.record("SCC", {}, 0, std::nullopt), bad.address);
+    const Decoded d = decodeRecord(ch.out.at(0).bytes, GreetingKey, UnsecuredSlot, {});
+    bad.slot = d.record.slot;
+    bad.handshake = answerOf(d.record.data.left(6).toInt());
+    bad.key = slotKeyOf(bad.handshake);
+    const HandleResult r = manager.handleCommandDatagram(bad.command("SCL", "123456"), bad.address);
+    EXPECT_EQ(bad.replyData(r), QByteArray("0"));
+    EXPECT_FALSE(manager.slot(2).secured);
+    EXPECT_EQ(eventCodes().last(), "S2");
+    EXPECT_TRUE(manager.handleCommandDatagram(bad.command("STR"), bad.address).out.empty());
+}
+
+TEST_F(ServerFixture, RestrictedConnectionsAreRecordedAndNotAnswered)
+{
+    manager.setAccepting(false);
+    WireClient c{"10.0.0.5"};
+    EXPECT_FALSE(secure(c));
+    EXPECT_EQ(eventCodes(), (QStringList{"S0", "Sd"}));
+}
+
+TEST_F(ServerFixture, AFourthClientGetsTheConnectedTextButNoChallenge)
+{
+    for (int i = 0; i < 3; ++i) {
+        WireClient c{QStringLiteral("10.0.0.%1").arg(i + 1)};
+        ASSERT_TRUE(secure(c));
+    }
+    WireClient fourth{"10.0.0.9"};
+    const HandleResult connected = manager.handleCommandDatagram(QByteArray(1, ConnectByte), fourth.address);
+    ASSERT_EQ(connected.out.size(), 1u);
+    EXPECT_EQ(connected.out[0].bytes, "Connected");
+    EXPECT_TRUE(manager.handleCommandDatagram(fourth.record("SCC", {}, 1, std::nullopt), fourth.address).out.empty());
+}
+
+TEST_F(ServerFixture, TwoConnectBytesFromOneAddressAreServedByTheHigherSlot)
+{
+    WireClient c{"10.0.0.5"};
+    manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    ASSERT_TRUE(secure(c));
+    EXPECT_EQ(c.slot, '2');
+}
+
+TEST_F(ServerFixture, LogOnAnswers)
+{
+    WireClient a{"10.0.0.1"};
+    WireClient b{"10.0.0.2"};
+    ASSERT_TRUE(secure(a));
+    ASSERT_TRUE(secure(b));
+    struct Case {
+        WireClient* client;
+        const char* data;
+        const char* answer;
+        const char* event;
+    } cases[] = {
+        {&a, "Nobody  x", "User Not Found!", "S6"},
+        {&a, "Tavrin  wrong", "Wrong Password!", "S5"},
+        {&a, "tavrin  Ridara", "Wrong Password!", "S5"},  // found by a case-blind key, refused by the exact check
+        {&a, "Tavrin  Ridara", "Connected", "SG"},
+        {&b, "Tavrin  Ridara", "Already Logged On!", "S4"},
+        {&b, "Tavrin  wrong", "Already Logged On!", "S4"},
+        {&b, "Anna    pw", "Connected", "SG"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray data = QByteArray(c.data).leftJustified(24, ' ');
+        const QByteArray fixed = data.left(8) + data.mid(8).trimmed().leftJustified(16, ' ');
+        const HandleResult r = manager.handleCommandDatagram(c.client->command("SLS", fixed), c.client->address);
+        EXPECT_EQ(c.client->replyData(r), QByteArray(c.answer)) << c.data;
+        EXPECT_EQ(events.back().code, c.event) << c.data;
+    }
+    EXPECT_EQ(manager.slot(1).userName, "Tavrin");
+    EXPECT_EQ(manager.grid()[0][1], "Tavrin");
+    // "SLO" clears the user; the same user may then log on elsewhere.
+    EXPECT_EQ(a.replyData(manager.handleCommandDatagram(a.command("SLO"), a.address)), QByteArray("Connected"));
+    EXPECT_EQ(events.back().code, "SH");
+    EXPECT_EQ(events.back().card, "Tavrin");
+    EXPECT_TRUE(manager.slot(1).userName.isEmpty());
+}
+
+TEST_F(ServerFixture, RecordsThatDoNotMatchAreDroppedWithoutAnswer)
+{
+    WireClient c{"10.0.0.5"};
+    ASSERT_TRUE(secure(c));
+    const QByteArray good = c.command("STR");
+    QByteArray wrongSlot = good;
+    wrongSlot[SlotPos] = char(wrongSlot[SlotPos] ^ ('1' ^ '2'));
+    QByteArray wrongHandshake = good;
+    wrongHandshake[HandshakePos] = char(wrongHandshake[HandshakePos] ^ 0x01);
+    WireClient blank = c;
+    blank.workstation = "";
+    const struct {
+        const char* name;
+        QByteArray datagram;
+        QString source;
+    } cases[] = {
+        {"wrong slot character", wrongSlot, c.address},
+        {"wrong handshake number", wrongHandshake, c.address},
+        {"unknown address", c.command("STR"), "10.9.9.9"},
+        {"blank workstation", blank.command("STR"), c.address},
+        {"unknown code", c.command("SZZ"), c.address},
+        {"truncated", good.left(248), c.address},
+        {"oversized", good + "x", c.address},
+        {"garbage", QByteArray(249, '\xff'), c.address},
+        {"empty", QByteArray(), c.address},
+        {"too large", QByteArray(600, 'S'), c.address},
+    };
+    for (const auto& k : cases)
+        EXPECT_TRUE(manager.handleCommandDatagram(k.datagram, k.source).out.empty()) << k.name;
+    // A replayed record (a sequence number not ahead of the last one) is dropped too.
+    EXPECT_EQ(manager.handleCommandDatagram(good, c.address).out.size(), 1u);
+    EXPECT_TRUE(manager.handleCommandDatagram(good, c.address).out.empty());
+    EXPECT_EQ(eventCodes(), QStringList{"S0"});
+}
+
+TEST_F(ServerFixture, CatalogueReplies)
+{
+    WireClient c{"10.0.0.5"};
+    ASSERT_TRUE(secure(c));
+    services.cards << "001234";
+    services.files << "Tr20040309";
+    const struct {
+        const char* code;
+        QByteArray data;
+        std::optional<QByteArray> reply;
+    } cases[] = {
+        {"SQ1", {}, QByteArray("20040309080000")},
+        {"SSC", {}, QByteArray(64, 'N')},
+        {"SSD", "2", QByteArray(180, 'U')},
+        {"SSD", "4", QByteArray()},
+        {"SSD", "A", std::nullopt},
+        {"SLC", "001234", QByteArray("1001234")},
+        {"SLC", "999999", QByteArray("0")},
+        {"SCH", "A001234", QByteArray("0")},
+        {"STR", "x", QByteArray("1")},
+        {"SCT", "Tr20040309", QByteArray("1")},
+        {"SCT", "../Tr20040309", QByteArray("0")},
+        {"SAK", {}, QByteArray("1")},
+        {"SWP", {}, QByteArray("1")},
+        {"SR3", {}, QByteArray("0")},
+        {"SR1", "2004030120040331", std::nullopt},
+        {"SR1", "20040301200403311", QByteArray("1")},
+        {"SR3", {}, QByteArray("1")},
+        {"SR2", "2004/3", std::nullopt},
+        {"SR2", "2004/03", QByteArray("1")},
+        {"SR4", {}, QByteArray("1")},
+        {"SCD", "CDOORCS", std::nullopt},
+        {"SRC", {}, std::nullopt},
+        {"SCM", {}, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const HandleResult r = manager.handleCommandDatagram(c.command(k.code, k.data), c.address);
+        for (const auto& work : r.after)
+            work();
+        EXPECT_EQ(c.replyData(r), k.reply) << k.code << " " << k.data.constData();
+    }
+    EXPECT_EQ(services.controllerReloads, 1);
+    EXPECT_EQ(services.duplicateChecks, 1);
+    const auto daily = rebuild.takeDaily();
+    ASSERT_TRUE(daily);
+    EXPECT_EQ(daily->to, "20040331");
+    EXPECT_EQ(daily->mode, 1);
+    const auto s3 = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.code == "S3"; });
+    ASSERT_NE(s3, events.end());
+    EXPECT_EQ(s3->card, QString(12, ' ') + "CDOORCS");
+}
+
+TEST_F(ServerFixture, TimeOutFreesASilentSlotWithS1AndPollsKeepItAlive)
+{
+    WireClient quiet{"10.0.0.1"};
+    WireClient busy{"10.0.0.2"};
+    ASSERT_TRUE(secure(quiet));
+    ASSERT_TRUE(secure(busy));
+    events.clear();
+    for (int s = 0; s < 5; ++s) {
+        ASSERT_EQ(manager.handleTransactionDatagram(busy.poll(999), busy.address).out.size(), 1u);
+        manager.tick();
+    }
+    EXPECT_EQ(eventCodes(), QStringList{"S1"});  // the free slot 3 ran out without an event
+    EXPECT_EQ(events[0].ipAddress, "10.0.0.1");
+    EXPECT_FALSE(manager.slot(1).inUse);
+    EXPECT_TRUE(manager.slot(2).inUse);
+    const GridRows rows = manager.grid();
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_TRUE(rows[0][3].isEmpty());
+    EXPECT_EQ(rows[1][3], "10.0.0.2");
+    EXPECT_EQ(rows[1][7], "Yes");
+}
+
+TEST_F(ServerFixture, PollsAreAnsweredOnlyForWellFormedIndexesFromTheSlotAddress)
+{
+    WireClient a{"10.0.0.1"};
+    WireClient b{"10.0.0.2"};
+    ASSERT_TRUE(secure(a));
+    ASSERT_TRUE(secure(b));
+    manager.publish(QString(156, 'T'));
+    const QByteArray poll = b.poll(999);
+    EXPECT_EQ(poll.left(3), "SG2");
+    EXPECT_TRUE(manager.handleTransactionDatagram(poll, a.address).out.empty());  // not slot 2's address
+    const HandleResult r = manager.handleTransactionDatagram(poll, b.address);
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0].bytes.left(3), "SGT");
+    EXPECT_EQ(r.out[0].link, LinkKind::Transaction);
+    EXPECT_EQ(b.replyData(r), QByteArray("0001"));
+    EXPECT_EQ(b.replyData(manager.handleTransactionDatagram(b.poll(1), b.address)), "0002" + QByteArray(156, 'T'));
+    QByteArray bad = b.record("SGT", "12a4", b.pollSeq.take(), b.key);
+    EXPECT_TRUE(manager.handleTransactionDatagram(bad, b.address).out.empty());
+}
+
+TEST_F(ServerFixture, AFullCommandQueueRefusesWholeRecordsAndReportsTheFailure)
+{
+    WireClient c{"10.0.0.5"};
+    ASSERT_TRUE(secure(c));
+    const std::size_t capacity = CommandQueue::DefaultCapacity;
+    for (std::size_t i = 0; i < capacity; ++i)
+        ASSERT_EQ(c.replyData(manager.handleCommandDatagram(c.command("SMD", "000300O02"), c.address)), QByteArray("1"));
+    EXPECT_EQ(manager.queued(1), capacity);
+    EXPECT_EQ(c.replyData(manager.handleCommandDatagram(c.command("SMD", "000300O02"), c.address)), QByteArray("0"));
+    EXPECT_EQ(events.back().code, "E3");
+    EXPECT_EQ(events.back().card, "2");
+    QByteArray record;
+    ASSERT_TRUE(manager.takeCommand(1, record));
+    EXPECT_EQ(record, QByteArray("000300O02").leftJustified(250, ' '));
+}

@@ -1,0 +1,156 @@
+#include "LoopbackFixture.h"
+
+using namespace gv::link;
+using namespace gv::link::test;
+
+namespace {
+
+gv::model::TransInput cardEvent(const QString& card)
+{
+    gv::model::TransInput in;
+    in.code = "C0";
+    in.card = card;
+    return in;
+}
+
+}  // namespace
+
+TEST_F(LoopbackFixture, LogOnAnswersAndAFourthClientIsRefused)
+{
+    ClientLink& a = client(2);
+    ClientLink& b = client(3);
+    ClientLink& c = client(4);
+    const CommandReply first = a.logOn("Tavrin", "Ridara");
+    EXPECT_TRUE(first.ok);
+    EXPECT_EQ(first.text, "Connected");
+    EXPECT_TRUE(a.isConnected());
+    const struct {
+        const char* user;
+        const char* password;
+        const char* answer;
+        bool ok;
+    } cases[] = {
+        {"Tavrin", "Ridara", "Already Logged On!", false},
+        {"Nobody", "x", "User Not Found!", false},
+        {"Anna", "bad", "Wrong Password!", false},
+        {"Anna", "pw", "Connected", true},
+    };
+    for (const auto& k : cases) {
+        const CommandReply r = b.logOn(k.user, k.password);
+        EXPECT_EQ(r.text, k.answer) << k.user;
+        EXPECT_EQ(r.ok, k.ok) << k.user;
+    }
+    EXPECT_TRUE(c.logOn("", "").text == "User Not Found!");
+    EXPECT_TRUE(c.isConnected());
+
+    ClientLink& fourth = client(5, 10);
+    const CommandReply refused = fourth.logOn("Tavrin", "Ridara");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.text.startsWith("Connection Error :"));
+    EXPECT_EQ(eventCodes().count("S0"), 3);
+
+    // After "SLO" a new "SLS" needs no new handshake.
+    EXPECT_TRUE(a.sendCommand("SLO", {}, true).ok);
+    EXPECT_EQ(a.logOn("Tavrin", "Ridara").text, "Connected");
+    EXPECT_EQ(eventCodes().count("S0"), 3);
+    EXPECT_EQ(a.sendCommand("SSC", {}, true).text, QString(64, 'U'));
+    EXPECT_EQ(a.sendCommand("SSD", "4", true).text, "");
+}
+
+TEST_F(LoopbackFixture, RestrictedConnectionsAreRejectedWithSd)
+{
+    manager.setAccepting(false);
+    ClientLink& a = client(2, 10);
+    EXPECT_FALSE(a.logOn("Tavrin", "Ridara").ok);
+    EXPECT_TRUE(eventCodes().contains("Sd"));
+    manager.setAccepting(true);
+}
+
+TEST_F(LoopbackFixture, ASilentClientTimesOutWithS1AndIsNoLongerServed)
+{
+    ClientLink& a = client(2, 10);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    a.setRunning(false);  // no more polls
+    ASSERT_TRUE(eventually([&] {
+        manager.tick();
+        return !manager.slot(1).inUse;
+    }));
+    std::unique_lock lock(eventLock);
+    const auto s1 = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.code == "S1"; });
+    ASSERT_NE(s1, events.end());
+    EXPECT_EQ(s1->ipAddress, "127.0.0.2");
+    lock.unlock();
+    EXPECT_FALSE(a.sendCommand("STR", {}, true).ok);
+}
+
+TEST_F(LoopbackFixture, ALateClientReceivesTheHistoryOldestFirstThenNewTransactions)
+{
+    for (int i = 1; i <= 5; ++i)
+        record(cardEvent(QStringLiteral("00000%1").arg(i)));
+    ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    ASSERT_TRUE(eventually([&] { return received(a).size() >= 7; }));
+    const QStringList expected{"C0:000001", "C0:000002", "C0:000003", "C0:000004", "C0:000005", "S0:", "SG:Tavrin"};
+    EXPECT_EQ(received(a).mid(0, 7), expected);
+    record(cardEvent("000006"));
+    ASSERT_TRUE(eventually([&] { return received(a).contains("C0:000006"); }));
+}
+
+TEST_F(LoopbackFixture, ControllerCommandsRunAndTheirOutcomesReachEveryClient)
+{
+    ClientLink& a = client(2);
+    ClientLink& b = client(3);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    ASSERT_TRUE(b.logOn("Anna", "pw").ok);
+    port.outcome = FakeCommandPort::reply("O0", '1');
+    EXPECT_TRUE(a.queueControllerCommand(0, 3, "O0", "2"));
+    ASSERT_TRUE(eventually([&] { return eventCodes().contains("F3"); }));
+    port.outcome = {gv::proto::ExchangeResult::NoReply, {}};
+    EXPECT_TRUE(b.queueControllerCommand(0, 3, "O0", "1"));
+    for (ClientLink* c : {&a, &b}) {
+        ASSERT_TRUE(eventually([&] { return received(*c).contains("E3:1"); }));
+        const QStringList& got = received(*c);
+        const auto s7 = got.indexOf("S7:Tavrin");
+        ASSERT_GE(s7, 0);
+        EXPECT_EQ(got.mid(s7, 3), (QStringList{"S7:Tavrin", "D3:2", "F3:2"}));
+    }
+}
+
+TEST_F(LoopbackFixture, OperationStartAndEndSuspendAndResumePolling)
+{
+    ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    a.sendCommand("SOS", {}, false);
+    ASSERT_TRUE(eventually([&] { return port.suspended == 1; }));
+    a.sendCommand("SOE", {}, false);
+    ASSERT_TRUE(eventually([&] { return port.suspended == 0; }));
+}
+
+TEST_F(LoopbackFixture, DroppedAndReportReadyBytesReachTheClient)
+{
+    ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    a.sendCommand("SPT", "20040301  20040309*[]", false);
+    ASSERT_TRUE(eventually([&] { return a.isReportReady(); }));
+    EXPECT_EQ(services.populated, 1);
+    server->dropSlot(1);
+    ASSERT_TRUE(eventually([&] { return a.isDroppedByServer(); }));
+    EXPECT_FALSE(manager.slot(1).inUse);
+}
+
+TEST_F(LoopbackFixture, GarbageDatagramsGetNoAnswerAndTheServerKeepsServing)
+{
+    ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    UdpSocket raw;
+    ASSERT_TRUE(raw.bind("127.0.0.6", config.clientCommandPort));
+    const QByteArray scc = QByteArray("SCC").leftJustified(249, ' ');
+    const QByteArray datagrams[] = {QByteArray(249, '\0'), QByteArray(248, 'S'), QByteArray(501, 'S'),
+                                    QByteArray("SG1") + QByteArray(246, 'x'), QByteArray(1, 0x13), scc};
+    for (const QByteArray& d : datagrams) {
+        raw.sendTo(d, "127.0.0.1", server->commandPort());
+        raw.sendTo(d, "127.0.0.1", server->transactionPort());
+    }
+    EXPECT_EQ(raw.receive(300).status, UdpSocket::Status::Timeout);
+    EXPECT_EQ(a.sendCommand("STR", {}, true).text, "1");
+}
