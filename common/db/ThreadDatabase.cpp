@@ -1,0 +1,41 @@
+#include "common/db/ThreadDatabase.h"
+
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace gv::db {
+
+namespace {
+
+QString keyOf(const DataSource& s)
+{
+    return QStringList{s.name, driverName(s.engine), s.database, s.host, QString::number(s.port), s.user, s.schema}
+        .join(QChar(0x1F));
+}
+
+std::map<QString, std::unique_ptr<Database>>& connections()
+{
+    thread_local std::map<QString, std::unique_ptr<Database>> perThread;
+    return perThread;
+}
+
+}  // namespace
+
+Database& threadDatabase(const DataSource& source)
+{
+    auto& map = connections();
+    const QString key = keyOf(source);
+    auto it = map.find(key);
+    if (it == map.end())
+        it = map.emplace(key, std::make_unique<Database>(source)).first;
+    return *it->second;
+}
+
+void closeThreadDatabase(const DataSource& source)
+{
+    connections().erase(keyOf(source));
+}
+
+}  // namespace gv::db
