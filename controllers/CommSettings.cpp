@@ -1,0 +1,20 @@
+#include "controllers/CommSettings.h"
+
+#include "common/IniFile.h"
+
+namespace gv::proto {
+
+CommSettings readCommSettings(TIniFile& ini, CommSettings s)
+{
+    s.tcpPort = ini.ReadWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVPortNo"), s.tcpPort);
+    s.timings.tcpPauseMs = ini.ReadWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVTimer"), s.timings.tcpPauseMs);
+    for (int i = 0; i < ComPortCount; ++i) {
+        const QString key = QStringLiteral("COM%1").arg(i + 1);
+        const QString path = ini.ReadWriteString(QStringLiteral("Ports"), key, s.comPorts[i]).trimmed();
+        if (!path.isEmpty())
+            s.comPorts[i] = path;
+    }
+    return s;
+}
+
+}  // namespace gv::proto

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/DebugLog.h"
+#include "common/model/ControllerTable.h"
+#include "controllers/CommSettings.h"
+#include "controllers/CommandPort.h"
+#include "controllers/DatagramSocket.h"
+#include "controllers/FairLock.h"
+#include "controllers/SerialPort.h"
+#include "controllers/TcpConnectionPool.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gv::model {
+class TransactionBuilder;
+}
+
+namespace gv::proto {
+
+// The communication module: one poll thread and one clock thread per bus,
+// the serial, TCP and datagram links, and the exchange that the poll, clock
+// and command threads share.
+//
+// Locks, in the order they are taken: the global poll lock (one bus polled
+// at a time, held for a whole pass), the exchange lock (one exchange in the
+// whole server), the table lock (controller table counters; the owner's
+// reloads take it through WithTable), then the builder's own lock.
+class TCommSys final : public ICommandPort {
+public:
+    using ScanIndicator = std::function<void(int bus, int unit, bool down)>;
+    using ErrorHandler = std::function<void(const QString& message)>;
+
+    static constexpr int BusCount = 4;
+    static constexpr int SerialBusCount = 3;  // buses that may open a serial port
+
+    TCommSys(CommSettings settings, model::ControllerTable& table, model::TransactionBuilder& builder,
+             const IClock& clock = SystemClock::instance());
+    ~TCommSys() override;
+    TCommSys(const TCommSys&) = delete;
+    TCommSys& operator=(const TCommSys&) = delete;
+
+    // Opens the datagram sockets (Start does it first; tests that drive
+    // passes by hand call it alone).
+    bool OpenNetwork(QString* error = nullptr);
+    // Opens the datagram sockets, starts the eight threads (idle until
+    // polling is enabled) and records "SI".
+    bool Start(QString* error = nullptr);
+    // Sets or clears "polling enabled" and "started" together.
+    void SetPollingEnabled(bool on);
+    bool PollingEnabled() const { return m_enabled.load(); }
+    // Ends the threads (an exchange in progress finishes), closes the links,
+    // records "SJ" and then calls drainStore, which writes every queued record.
+    void Shutdown(const std::function<void()>& drainStore = {});
+    bool Closing() const { return m_closing.load(); }
+
+    // Bus 0..2; with enable, port 1..8 ("COM1".."COM8") and baud 2400 or 9600
+    // the port is closed and reopened, otherwise only closed. False when it
+    // stays closed; an open failure is also told to the error handler.
+    bool OpenSerialBus(int bus, bool enable, int baud, int portNumber);
+    // The same with a device path instead of a COM number.
+    bool OpenSerialBusPath(int bus, const QString& path, int baud);
+    bool SerialBusOpen(int bus) const;
+    // How often the bus's port has been opened (start-up and periodic reopens).
+    int SerialOpenCount(int bus) const;
+
+    // Closes every TCP connection and empties the slot table.
+    void ResetNetwork();
+    TSocketRecord SocketRecord(int slot) const;
+    int DatagramLocalPort() const;
+
+    // Runs f on the controller table under the table lock (reloads).
+    template <class F>
+    void WithTable(F&& f)
+    {
+        std::lock_guard lock(m_tableLock);
+        f(m_table);
+    }
+
+    // One pass over the bus's units under the global poll lock (the poll
+    // thread's body; also for benchmarks and tests while threads are not started).
+    // Returns the number of units polled.
+    int RunPass(int bus);
+
+    void SetScanIndicator(ScanIndicator f) { m_scan = std::move(f); }
+    void SetErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
+    std::uint64_t ExchangeCount() const { return m_exchanges.load(); }
+    std::uint64_t PassCount(int bus) const { return m_passes.at(bus).load(); }
+
+    // ICommandPort
+    bool IsDefined(int bus, int unit) const override;
+    bool IsOnTcpStream(int bus, int unit) const override;
+    // Also fills request.headerByte from the unit's model.
+    ExchangeOutcome Exchange(int bus, int unit, ExchangeRequest request) override;
+    void HandOverPendingCommand(int bus, int unit, const QByteArray& command, const QByteArray& data) override;
+    std::optional<QByteArray> PendingReply() const override;
+    // Counted: each SuspendPolling needs its ResumePolling.
+    void SuspendPolling() override;
+    void ResumePolling() override;
+    bool PollingSuspended() const;
+
+private:
+    struct Pending {
+        int bus = -1;
+        int unit = -1;
+        QByteArray command;
+        QByteArray data;
+        QString address;
+        std::optional<QByteArray> reply;
+    };
+
+    ExchangeOutcome exchangeLocked(int bus, int unit, ExchangeRequest request);
+    void pollThread(int bus);
+    void clockThread(int bus);
+    int pollPass(int bus);
+    void clockRound(int bus);
+    bool sleepFor(int ms);                  // false when closing
+    bool waitWhileSuspended();              // false when closing
+    void addTransaction(const QString& code, int bus, int unit);
+    void logThreadException(const char* prefix, const QString& what);
+    void onTcpFrame(int slot, const QByteArray& frame);
+
+    CommSettings m_settings;
+    model::ControllerTable& m_table;
+    model::TransactionBuilder& m_builder;
+    const IClock& m_clock;
+    TDebugLog m_errorLog;
+
+    FairLock m_pollLock;
+    mutable std::mutex m_exchangeLock;
+    mutable std::mutex m_tableLock;
+
+    std::array<SerialPort, BusCount> m_serial;
+    std::array<SerialReopenCounter, BusCount> m_reopen;
+    TcpConnectionPool m_tcp;
+    DatagramSocket m_udp;
+    mutable Pending m_pending;  // guarded by m_exchangeLock
+
+    mutable std::mutex m_stateMutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_enabled{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_closing{false};
+    int m_suspendCount = 0;  // guarded by m_stateMutex
+
+    std::vector<std::thread> m_threads;
+    bool m_shutDown = false;
+    ScanIndicator m_scan;
+    ErrorHandler m_onError;
+    std::atomic<std::uint64_t> m_exchanges{0};
+    std::array<std::atomic<std::uint64_t>, BusCount> m_passes{};
+};
+
+}  // namespace gv::proto

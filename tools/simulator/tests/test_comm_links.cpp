@@ -1,0 +1,215 @@
+// The communication module against the simulator over each link.
+#include "CommHarness.h"
+
+#include <QFile>
+
+using namespace gv;
+using namespace gv::sim;
+using namespace gv::sim::test;
+
+namespace {
+
+class OverEachLink : public ::testing::TestWithParam<Link> {};
+
+TEST_P(OverEachLink, EventsBecomeNamedTransactions)
+{
+    CommHarness h;
+    h.add(0, 3, QStringLiteral("2"), GetParam(), QStringLiteral("Front"));
+    model::DoorRow door;
+    door.name = QStringLiteral("Lobby");
+    door.bus = QStringLiteral("0");
+    door.addr = QStringLiteral("3");
+    door.doorNo = QStringLiteral("1");
+    h.rows.doors.push_back(door);
+    h.cards.holders[QStringLiteral("001234")] = model::CardHolder{QStringLiteral("Alice Brown"), QStringLiteral("Clerk"),
+                                                                  QStringLiteral("Sales"), QStringLiteral("Day")};
+    h.build();
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 3 05 001234")), u"ok");
+    ASSERT_EQ(h.sim->execute(QStringLiteral("event 0 3 47 05")), u"ok");
+    // From its initial state the unit is first asked for the maximum, which
+    // gives the controller's own position; then come the events; a third
+    // poll asks past them and so confirms them.
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_EQ(h.comm->RunPass(0), 1);
+
+    const auto all = h.records();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].code.str(), u"C0");
+    EXPECT_EQ(all[0].description.str(), u"Valid Entry Access");
+    EXPECT_EQ(all[0].controllerName.str(), u"Front");
+    EXPECT_EQ(all[0].doorName.str(), u"Lobby");
+    EXPECT_EQ(all[0].name.str(), u"Alice Brown");
+    EXPECT_EQ(all[0].cardNo.str(), u"001234");
+    EXPECT_EQ(all[0].busNo.str(), u"00");
+    EXPECT_EQ(all[0].unitNo.str(), u"03");
+    EXPECT_EQ(all[1].code.str(), u"CG");
+    EXPECT_EQ(all[1].description.str(), u"Door Forced Open");
+    EXPECT_EQ(all[1].doorName.str(), u"Lobby");
+    std::size_t left = 1;
+    h.sim->withController(0, 3, [&](SimController& c) { left = c.uncollected(); });
+    EXPECT_EQ(left, 0u) << "the third poll confirms both events";
+    EXPECT_EQ(h.online.size(), 2u);
+}
+
+struct Fault {
+    const char* name;
+    const char* on;   // simulator command that breaks the unit
+    const char* off;  // and mends it
+};
+
+class FaultOverEachLink : public ::testing::TestWithParam<std::tuple<Link, Fault>> {};
+
+// A unit that does not answer (or answers with bad checksums) goes down with
+// one "SK" after the seventh failed poll, is then tried every sixth pass, and
+// comes back with one "SL" at its first good reply.
+TEST_P(FaultOverEachLink, DownAfterSeventhFailureUpAtFirstGoodReply)
+{
+    const auto [link, fault] = GetParam();
+    CommHarness h;
+    h.add(0, 4, QStringLiteral("5"), link);
+    h.build();
+    ASSERT_EQ(h.sim->execute(QString::fromLatin1(fault.on)), u"ok");
+
+    for (int pass = 1; pass <= 6; ++pass)
+        h.comm->RunPass(0);
+    EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty()) << "six failures are not enough";
+    h.comm->RunPass(0);
+    const auto seventh = h.records();
+    ASSERT_EQ(CommHarness::withCode(seventh, "SK").size(), 1u);
+    EXPECT_EQ(CommHarness::withCode(seventh, "SK")[0].unitNo.str(), u"04");
+
+    const std::int64_t before = h.polls(0, 4);
+    for (int pass = 0; pass < 12; ++pass)
+        h.comm->RunPass(0);
+    EXPECT_EQ(h.polls(0, 4) - before, 2) << "a down unit is tried every sixth pass";
+    EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty()) << "no second SK";
+
+    ASSERT_EQ(h.sim->execute(QString::fromLatin1(fault.off)), u"ok");
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 4 01 000777")), u"ok");
+    for (int pass = 0; pass < 8; ++pass)
+        h.comm->RunPass(0);
+    const auto back = h.records();
+    EXPECT_EQ(CommHarness::withCode(back, "SL").size(), 1u);
+    EXPECT_EQ(CommHarness::withCode(back, "C0").size(), 1u) << "the event kept while down is collected";
+    h.comm->WithTable([](model::ControllerTable& t) {
+        EXPECT_EQ(t.at(0, 4).failureCount, 0);
+        EXPECT_EQ(t.at(0, 4).skipCount, 0);
+    });
+}
+
+const Fault kFaults[] = {
+    {"silent", "down 0 4", "up 0 4"},
+    {"badChecksum", "badsum 0 4 -1", "badsum 0 4 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, OverEachLink, ::testing::Values(Link::Tcp, Link::Udp, Link::Serial),
+                         [](const auto& i) { return std::string(linkName(i.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, FaultOverEachLink,
+                         ::testing::Combine(::testing::Values(Link::Tcp, Link::Udp, Link::Serial),
+                                            ::testing::ValuesIn(kFaults)),
+                         [](const auto& i) {
+                             return std::string(linkName(std::get<0>(i.param))) + "_" + std::get<1>(i.param).name;
+                         });
+
+TEST(CommPolling, TwoDownUnitsOnOneBusAreTriedOnePerPass)
+{
+    CommHarness h;
+    for (int unit : {1, 2, 3})
+        h.add(0, unit, QStringLiteral("2"), Link::Udp);
+    h.build();
+    h.sim->execute(QStringLiteral("down 0 1"));
+    h.sim->execute(QStringLiteral("down 0 2"));
+    for (int pass = 0; pass < 7; ++pass)
+        h.comm->RunPass(0);
+    ASSERT_EQ(CommHarness::withCode(h.records(), "SK").size(), 2u);
+
+    int tried1 = 0, tried2 = 0;
+    for (int pass = 0; pass < 24; ++pass) {
+        const auto a = h.polls(0, 1), b = h.polls(0, 2), up = h.polls(0, 3);
+        h.comm->RunPass(0);
+        const auto da = h.polls(0, 1) - a, db = h.polls(0, 2) - b;
+        EXPECT_LE(da + db, 1) << "pass " << pass;
+        EXPECT_EQ(h.polls(0, 3) - up, 1) << "the unit that is up is polled every pass";
+        tried1 += int(da);
+        tried2 += int(db);
+    }
+    EXPECT_GE(tried1, 2);
+    EXPECT_GE(tried2, 2);
+}
+
+TEST(CommPolling, TcpReconnectsAfterTheSimulatorRestarts)
+{
+    CommHarness h;
+    h.add(1, 2, QStringLiteral("6"), Link::Tcp);
+    h.build();
+    h.comm->RunPass(1);
+    ASSERT_TRUE(h.comm->SocketRecord(0).connected);
+
+    ASSERT_EQ(h.sim->execute(QStringLiteral("restart tcp")), u"ok");
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 1 2 00 000042")), u"ok");
+    int passes = 0;
+    std::vector<model::TTransRecord> got;
+    while (got.empty() && passes < 4) {
+        h.comm->RunPass(1);
+        ++passes;
+        got = CommHarness::withCode(h.records(), "C0");
+    }
+    ASSERT_EQ(got.size(), 1u) << "the event arrives over a new connection";
+    EXPECT_LE(passes, 2);
+    EXPECT_TRUE(h.comm->SocketRecord(0).connected);
+    EXPECT_EQ(h.comm->SocketRecord(0).address, u"127.0.0.1");
+}
+
+TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
+{
+    CommHarness h;
+    h.add(0, 0, QStringLiteral("1"), Link::Serial);
+    h.build();
+    ASSERT_EQ(h.comm->SerialOpenCount(0), 1);
+    for (int exchange = 1; exchange <= 42; ++exchange) {
+        h.sim->execute(QStringLiteral("swipe 0 0 00 %1").arg(exchange, 6, 10, QLatin1Char('0')));
+        h.comm->RunPass(0);
+        const int expected = 1 + exchange / 21;
+        ASSERT_EQ(h.comm->SerialOpenCount(0), expected) << "after exchange " << exchange;
+    }
+    const auto c0 = CommHarness::withCode(h.records(), "C0");
+    EXPECT_EQ(c0.size(), 42u) << "every event came, across both reopens";
+    EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty());
+}
+
+TEST(CommPolling, PendingCommandSlotTakesTheTcpReply)
+{
+    CommHarness h;
+    h.add(1, 5, QStringLiteral("4"), Link::Tcp);
+    h.build();
+    ASSERT_TRUE(h.comm->IsDefined(1, 5));
+    ASSERT_TRUE(h.comm->IsOnTcpStream(1, 5));
+    h.comm->HandOverPendingCommand(1, 5, "20", "0112345678");
+    EXPECT_FALSE(h.comm->PendingReply().has_value());
+    proto::ExchangeRequest req;
+    req.command = "20";
+    req.data = "0112345678";
+    req.retry = true;
+    const auto out = h.comm->Exchange(1, 5, req);
+    ASSERT_EQ(out.result, proto::ExchangeResult::Valid);
+    EXPECT_EQ(out.reply.mid(3, 3), "201");
+    EXPECT_EQ(h.comm->PendingReply().value_or("none"), "201");
+    EXPECT_EQ(h.sim->execute(QStringLiteral("received 1 5")), u"20 0112345678");
+}
+
+TEST(CommPolling, UnknownLinkKindFailsToSendAndClosedSerialIsNotOpen)
+{
+    CommHarness h;
+    h.add(0, 7, QStringLiteral("2"), Link::Tcp);
+    h.rows.sites[QStringLiteral("tcp")].remote = QStringLiteral("V");
+    h.build();
+    proto::ExchangeRequest req;
+    req.command = "M0";
+    req.data = "0000";
+    EXPECT_EQ(h.comm->Exchange(0, 7, req).result, proto::ExchangeResult::SendFailed);
+    EXPECT_EQ(h.comm->Exchange(2, 1, req).result, proto::ExchangeResult::NotOpen);
+    EXPECT_FALSE(h.comm->OpenSerialBus(1, true, 4800, 1)) << "only 2400 and 9600 baud";
+    EXPECT_FALSE(h.comm->OpenSerialBus(3, true, 2400, 1)) << "bus 3 has no serial port";
+}
+
+}  // namespace

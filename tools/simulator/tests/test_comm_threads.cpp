@@ -1,0 +1,94 @@
+// The poll and clock threads: start-up and shutdown records, suspension,
+// and an exception inside a pass.
+#include "CommHarness.h"
+
+#include <QFile>
+
+using namespace gv;
+using namespace gv::sim;
+using namespace gv::sim::test;
+
+namespace {
+
+std::int64_t clockSettings(CommHarness& h, int bus, int unit)
+{
+    std::int64_t n = 0;
+    h.sim->withController(bus, unit, [&](SimController& c) { n = c.requests("00"); });
+    return n;
+}
+
+TEST(CommThreads, StartRecordsSiAndShutdownRecordsSjAfterEveryEvent)
+{
+    CommHarness h;
+    h.add(0, 1, QStringLiteral("2"), Link::Serial);
+    h.add(1, 1, QStringLiteral("5"), Link::Udp);
+    h.build();
+    ASSERT_TRUE(h.comm->Start());
+    h.comm->SetPollingEnabled(true);
+    h.sim->execute(QStringLiteral("swipe 0 1 00 000001"));
+    h.sim->execute(QStringLiteral("swipe 1 1 00 000002"));
+    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
+    EXPECT_TRUE(waitUntil([&] { return clockSettings(h, 0, 1) >= 1 && clockSettings(h, 1, 1) >= 1; }))
+        << "each clock thread sets its units' clocks once started";
+    std::vector<model::TTransRecord> drained;
+    h.comm->Shutdown([&] { drained = h.records(); });
+    ASSERT_GE(drained.size(), 4u);
+    EXPECT_EQ(drained.front().code.str(), u"SI");
+    EXPECT_EQ(drained.back().code.str(), u"SJ");
+    EXPECT_EQ(CommHarness::withCode(drained, "C0").size(), 2u);
+}
+
+TEST(CommThreads, NoPollStartsWhileSuspended)
+{
+    CommHarness h;
+    h.add(0, 2, QStringLiteral("2"), Link::Serial);
+    h.build();
+    ASSERT_TRUE(h.comm->Start());
+    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return h.polls(0, 2) >= 3; }));
+
+    h.comm->SuspendPolling();
+    h.comm->SuspendPolling();  // two suspenders (a download and a rebuild)
+    proto::ExchangeRequest req;
+    req.command = "50";
+    req.data = "1";
+    // Commands still run; once the first has the exchange lock, no poll is in flight.
+    ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+    const std::int64_t frozen = h.polls(0, 2);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+    h.comm->ResumePolling();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+    EXPECT_EQ(h.polls(0, 2), frozen) << "still suspended by the second suspender";
+    h.comm->ResumePolling();
+    EXPECT_TRUE(waitUntil([&] { return h.polls(0, 2) > frozen; }));
+}
+
+TEST(CommThreads, ExceptionInAPassIsLoggedAndPollingGoesOn)
+{
+    CommHarness h;
+    h.add(0, 6, QStringLiteral("2"), Link::Udp);
+    h.build();
+    h.cards.throwTimes = 1;
+    ASSERT_TRUE(h.comm->Start());
+    h.comm->SetPollingEnabled(true);
+    h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
+    // The failed event is asked for again and built at the next pass.
+    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // "SI" and the event
+    h.sim->execute(QStringLiteral("swipe 0 6 00 000556"));
+    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
+    h.comm->Shutdown();
+    const auto all = h.records();
+    const auto c0 = CommHarness::withCode(all, "C0");
+    ASSERT_EQ(c0.size(), 2u);
+    EXPECT_EQ(c0[0].cardNo.str(), u"000555");
+    EXPECT_EQ(c0[1].cardNo.str(), u"000556");
+
+    QFile log(h.dir.file(QStringLiteral("ERROR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Poll Thread Exception ! card table unavailable")) << text.toStdString();
+}
+
+}  // namespace
