@@ -67,6 +67,8 @@ public:
     std::optional<BuiltTransaction> add(const TransInput& in);
 
     bool alarmPending() const { return m_alarmPending.load(); }
+    // Held by callers that must keep transactions from being built meanwhile; add() takes it too.
+    std::mutex& lock() { return m_lock; }
 
 private:
     QString tr(const QString& s) const { return m_tr ? m_tr(s) : s; }

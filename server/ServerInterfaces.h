@@ -1,0 +1,121 @@
+#pragma once
+
+#include "common/model/TransactionBuilder.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the server's logic core needs of the modules around it (client
+// manager, communication module, attendance rebuild, sound, processes). Each
+// front end binds these to the real modules; tests bind fakes.
+namespace gv::server {
+
+// The title of every message box of the server.
+inline constexpr const char* kServerTitle = "Gardova Server";
+
+// Adds transactions (the transaction builder) and gives access to its lock.
+class ITransactionLog {
+public:
+    virtual ~ITransactionLog() = default;
+    virtual void add(const model::TransInput& in) = 0;
+    // Runs fn while no transaction can be built. fn must not call add().
+    virtual void withBuilderLocked(const std::function<void()>& fn) = 0;
+
+    // A software event carrying the operator (or other) text in the card field.
+    void addEvent(const QString& code, const QString& card = QString())
+    {
+        model::TransInput in;
+        in.code = code;
+        in.card = card;
+        add(in);
+    }
+};
+
+// The builder itself as the transaction log.
+class BuilderTransactionLog final : public ITransactionLog {
+public:
+    explicit BuilderTransactionLog(model::TransactionBuilder& builder) : m_builder(builder) {}
+    void add(const model::TransInput& in) override { m_builder.add(in); }
+    void withBuilderLocked(const std::function<void()>& fn) override
+    {
+        std::lock_guard lock(m_builder.lock());
+        fn();
+    }
+
+private:
+    model::TransactionBuilder& m_builder;
+};
+
+// The client manager as the monitor and the housekeeping see it.
+class IClientManager {
+public:
+    virtual ~IClientManager() = default;
+    // The 156-character client text, for every client slot.
+    virtual void publishToAllClients(const QString& clientText) = 0;
+    // While restricted, new client connections are refused.
+    virtual void setConnectionsRestricted(bool restricted) = 0;
+    virtual int connectedClientCount() const = 0;
+    virtual void disconnectClient(int slot) = 0;
+    virtual void disconnectAllClients() = 0;
+};
+
+// The communication module's polling switches.
+class IPolling {
+public:
+    virtual ~IPolling() = default;
+    virtual void setPollingEnabled(bool on) = 0;
+    virtual void setPollingStarted(bool on) = 0;
+};
+
+// Rebuilds the in-memory controller and door tables from the database.
+class IConfigReloader {
+public:
+    virtual ~IConfigReloader() = default;
+    virtual void reloadControllers() = 0;
+    virtual void reloadDoors() = 0;
+};
+
+// Tones of the alarm beeper ("PC speaker") and the short system beep.
+class IToneOutput {
+public:
+    virtual ~IToneOutput() = default;
+    virtual void tone(int frequencyHz, int durationMs) = 0;
+    virtual void systemBeep() = 0;
+    virtual void speakerOff() = 0;
+};
+
+class SilentToneOutput final : public IToneOutput {
+public:
+    void tone(int, int) override {}
+    void systemBeep() override {}
+    void speakerOff() override {}
+};
+
+// Whether the attendance rebuild is running or has work scheduled.
+class IRebuildStatus {
+public:
+    virtual ~IRebuildStatus() = default;
+    virtual bool rebuildBusy() const = 0;
+};
+
+// Starts a program without waiting for it.
+class IProcessStarter {
+public:
+    virtual ~IProcessStarter() = default;
+    // False with a message for the operator when the program cannot be started.
+    virtual bool startDetached(const QString& program, const QString& workingFolder, QString* error) = 0;
+};
+
+// The store's last writing at shutdown.
+class IStoreDrain {
+public:
+    virtual ~IStoreDrain() = default;
+    virtual bool drain() = 0;
+};
+
+// Asks the operator for a password; nothing when the dialog was cancelled.
+using PasswordPrompt = std::function<std::optional<QString>()>;
+
+}  // namespace gv::server

@@ -1,0 +1,212 @@
+#include "ServerDbFixture.h"
+#include "ServerFakes.h"
+
+#include "common/IniFile.h"
+#include "server/ServerSession.h"
+#include "server/ServerSettings.h"
+#include "testsupport/FakeClock.h"
+#include "testsupport/RecordingMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace gv::server {
+namespace {
+
+using gv::test::RecordingMessageBoxes;
+
+class SessionTest : public test::ServerDbTest {
+protected:
+    void SetUp() override
+    {
+        test::ServerDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        insertRow("CSUSERCS", {{"T_USERID", "Guard"}, {"T_PASS", "guard"}, {"T_REMOTE", "N"}, {"T_MENU", "00"}});
+        insertRow("CSUSERCS", {{"T_USERID", "Clerk"}, {"T_PASS", "pw  "}, {"T_REMOTE", "Y"}, {"T_MENU", "7"}});
+        insertRow("CMENUCS", {{"T_NAME", "07"}, {"T_SERVERMENU", "YNYN"}});
+        settings = std::make_unique<TServerSettings>(folder());
+        session = makeSession();
+    }
+
+    std::unique_ptr<TServerSession> makeSession()
+    {
+        auto s = std::make_unique<TServerSession>(folder(), boxes, log, *settings, clock);
+        s->setConnector([src = source()](const db::Connection&) { return std::make_unique<db::Database>(src); });
+        return s;
+    }
+
+    void loginTavrin() { ASSERT_EQ(session->login("GvcsServer", "Tavrin", "Ridara"), LoginOutcome::LoggedIn); }
+
+    static PasswordPrompt answer(std::optional<QString> password)
+    {
+        return [password] { return password; };
+    }
+
+    RecordingMessageBoxes boxes;
+    test::FakeLog log;
+    gv::test::FakeClock clock;
+    std::unique_ptr<TServerSettings> settings;
+    std::unique_ptr<TServerSession> session;
+    test::FakePolling polling;
+    test::FakeDrain store;
+};
+
+struct LoginCase {
+    const char* user;
+    const char* password;
+    LoginOutcome outcome;
+    const char* message;  // error box, "" for none
+    const char* codes;    // transactions added, comma-separated
+};
+
+TEST_P(SessionTest, LoginOutcomes)
+{
+    // clang-format off
+    const LoginCase cases[] = {
+        {"Tavrin", "Ridara", LoginOutcome::LoggedIn,      "",                              "SG"},
+        {"Clerk",  "pw",     LoginOutcome::LoggedIn,      "",                              "SG"},
+        {"Tavrin", "ridara", LoginOutcome::WrongPassword,  "Incorrect password !!",         "S5"},
+        {"Tavrin", "",       LoginOutcome::WrongPassword,  "Incorrect password !!",         "S5"},
+        {"Nobody", "x",      LoginOutcome::UnknownUser,    "Can not find User ID !!",       "S6"},
+        {"tavrin", "Ridara", LoginOutcome::UnknownUser,    "Can not find User ID !!",       "S6"},
+        {"Guard",  "guard",  LoginOutcome::NoServerAccess, "Unauthorized Server Access !!", ""},
+        {"   ",    "x",      LoginOutcome::BlankUserId,    "Invalid User ID (Blank) !!",    ""},
+    };
+    // clang-format on
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(c.user + std::string("/") + c.password);
+        boxes.clear();
+        log.added.clear();
+        session = makeSession();
+        EXPECT_EQ(session->login("GvcsServer", c.user, c.password), c.outcome);
+        if (*c.message) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.last().text, c.message);
+            EXPECT_EQ(boxes.last().title, "Gardova Server");
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+        EXPECT_EQ(log.codes().join(','), c.codes);
+        if (!log.added.empty())
+            EXPECT_EQ(log.added[0].card, QString(c.user));
+        EXPECT_EQ(session->loggedIn(), c.outcome == LoginOutcome::LoggedIn);
+    }
+    // The last good log-in (Clerk) is remembered for the next start.
+    EXPECT_EQ(TIniFile(settings->serverIniPath()).ReadString("UserId", "Data", ""), "Clerk");
+}
+
+TEST_P(SessionTest, UnknownDataSourceCannotConnect)
+{
+    EXPECT_EQ(session->login("NoSuchServer", "Tavrin", "Ridara"), LoginOutcome::ConnectFailed);
+    EXPECT_EQ(boxes.last().text, "Unable to establish DB connection");
+    EXPECT_TRUE(log.added.empty());
+}
+
+TEST_P(SessionTest, MenuRightsComeFromTheOperatorsGroup)
+{
+    loginTavrin();
+    for (int i = 0; i < ServerMenuItemCount; ++i)
+        EXPECT_TRUE(session->rights().allows(ServerMenuItem(i))) << i;
+    EXPECT_EQ(session->userPanelText(), "User : [Tavrin]");
+
+    session = makeSession();
+    ASSERT_EQ(session->login("GvcsServer", "Clerk", "pw"), LoginOutcome::LoggedIn);
+    const TMenuRights& r = session->rights();
+    EXPECT_TRUE(r.allows(ServerMenuItem::BackupAndRestore));
+    EXPECT_TRUE(r.toolButton());
+    EXPECT_FALSE(r.allows(ServerMenuItem::HouseKeeping));
+    EXPECT_TRUE(r.allows(ServerMenuItem::ViewTransactionLog));
+    EXPECT_FALSE(r.allows(ServerMenuItem::DailyTimeAttendance));
+    EXPECT_FALSE(r.allows(ServerMenuItem::RestrictConnection));  // missing character
+    EXPECT_FALSE(r.allows(ServerMenuItem::SqlScript));
+}
+
+TEST_P(SessionTest, LogoutNeedsAcknowledgedAlarmAndPassword)
+{
+    loginTavrin();
+    log.added.clear();
+    EXPECT_EQ(session->logout(true, answer("Ridara")), LogoutOutcome::AlarmPending);
+    EXPECT_EQ(boxes.last().text, "Please acknowledge the alarm first !!");
+    EXPECT_EQ(session->logout(false, answer(std::nullopt)), LogoutOutcome::Cancelled);
+    EXPECT_EQ(session->logout(false, answer("RIDARA")), LogoutOutcome::WrongPassword);
+    EXPECT_EQ(boxes.last().text, "Wrong Password");
+    EXPECT_TRUE(log.added.empty());
+    EXPECT_TRUE(session->loggedIn());
+
+    EXPECT_EQ(session->logout(false, answer("Ridara  ")), LogoutOutcome::LoggedOut);
+    EXPECT_EQ(log.codes(), QStringList{"SH"});
+    EXPECT_EQ(log.added[0].card, "Tavrin");
+    EXPECT_FALSE(session->loggedIn());
+    EXPECT_EQ(session->userPanelText(), "User : []");
+    // Logging in again reconnects.
+    loginTavrin();
+}
+
+TEST_P(SessionTest, ExitRules)
+{
+    loginTavrin();
+    log.added.clear();
+
+    EXPECT_EQ(session->exitFromMenu(false, answer("Ridara"), polling, store), ExitOutcome::NotConfirmed);
+    EXPECT_EQ(boxes.last().text, "Shut Down Gardova Server now?");
+
+    boxes.answerNext(true);
+    EXPECT_EQ(session->exitFromMenu(true, answer("Ridara"), polling, store), ExitOutcome::AlarmPending);
+    EXPECT_EQ(boxes.last().text, "Please acknowledge the alarm first !!");
+
+    clock.set(QDateTime(QDate(2004, 3, 9), QTime(17, 45, 30)));
+    EXPECT_EQ(session->closeRequested(false, answer("bad"), polling, store), ExitOutcome::WrongPassword);
+    ASSERT_EQ(log.codes(), QStringList{"S5"});
+    EXPECT_EQ(log.added[0].card, "Tavrin");
+    EXPECT_EQ(log.added[0].date, "2004/03/09");
+    EXPECT_EQ(log.added[0].time, "17:45:30");
+    EXPECT_TRUE(polling.enabled);
+    EXPECT_EQ(store.drains, 0);
+
+    EXPECT_EQ(session->closeRequested(false, answer(std::nullopt), polling, store), ExitOutcome::Cancelled);
+    EXPECT_EQ(session->closeRequested(false, answer("Ridara"), polling, store), ExitOutcome::Close);
+    EXPECT_FALSE(polling.enabled);
+    EXPECT_FALSE(polling.started);
+    EXPECT_EQ(log.codes(), (QStringList{"S5", "SH"}));
+    EXPECT_EQ(store.drains, 1);
+
+    test::FakeClients clients;
+    test::FakeTones tones;
+    TServerSession::shutdown(clients, tones);
+    EXPECT_EQ(clients.disconnectAllCalls, 1);
+    EXPECT_EQ(tones.speakerOffs, 1);
+}
+
+TEST_P(SessionTest, ClockJumpAddsSx)
+{
+    loginTavrin();
+    log.added.clear();
+    clock.advanceMs(1000);
+    EXPECT_FALSE(session->checkClockChange());
+    clock.set(clock.now().addSecs(-3600));  // the wall clock goes back an hour
+    clock.advanceMs(1000);
+    EXPECT_TRUE(session->checkClockChange());
+    clock.advanceMs(1000);
+    EXPECT_FALSE(session->checkClockChange());
+    ASSERT_EQ(log.codes(), QStringList{"Sx"});
+    EXPECT_EQ(log.added[0].card, "Tavrin");
+}
+
+GV_ON_BOTH_ENGINES(SessionTest);
+
+TEST(MenuRights, OneCharacterPerItem)
+{
+    const TMenuRights r = TMenuRights::fromServerMenu("NYyY");
+    EXPECT_FALSE(r.allows(ServerMenuItem::BackupAndRestore));
+    EXPECT_FALSE(r.toolButton());
+    EXPECT_TRUE(r.allows(ServerMenuItem::HouseKeeping));
+    EXPECT_FALSE(r.allows(ServerMenuItem::ViewTransactionLog));  // only "Y" allows
+    EXPECT_TRUE(r.allows(ServerMenuItem::DailyTimeAttendance));
+    EXPECT_FALSE(r.allows(ServerMenuItem::RestrictConnection));
+}
+
+}  // namespace
+}  // namespace gv::server
