@@ -1,5 +1,13 @@
 #include "server/AutoExport.h"
 
+#include "common/Dbf.h"
+#include "server/CsvExport.h"
+#include "server/DailyFile.h"
+#include "server/LogFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace gv::store {
 
 TAutoExport::TAutoExport(const QString& trFlag, const QString& exportTime)
@@ -18,6 +26,20 @@ QDate TAutoExport::Due(const QDateTime& now)
 QString TAutoExport::CsvName(const QDate& day)
 {
     return QStringLiteral("Tr") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+}
+
+QString ExportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport)
+{
+    const QString source = DailyFilePath(files.LogFolder(), day);
+    if (!QFileInfo::exists(source))
+        return {};
+    const dbf::Table table = dbf::Table::open(source);
+    if (beforeExport)
+        beforeExport();
+    QDir().mkpath(files.ExportFolder());
+    const QString target = QDir(files.ExportFolder()).filePath(TAutoExport::CsvName(day));
+    ExportToCsv(table, target);
+    return target;
 }
 
 }  // namespace gv::store

@@ -4,7 +4,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace gv::store {
+
+class TLogFiles;
 
 // The automatic export of yesterday's daily file at a time of day. Enabled
 // when T_TR is "1"; T_TREXPORT holds "HH:mm". Due() is asked once a tick; it
@@ -28,5 +32,11 @@ private:
     QString m_time;
     QDate m_lastExported;
 };
+
+// The export itself: when the day has a daily file, calls beforeExport (the
+// server adds "Sz" there) and writes the file to the Export folder as
+// CsvName(day). Returns the path written, empty when the day has no file.
+// Throws dbf::DbfError when the file cannot be read or written.
+QString ExportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport = {});
 
 }  // namespace gv::store

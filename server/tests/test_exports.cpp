@@ -105,3 +105,16 @@ TEST(LogFiles, CardTransactionsOfADaySortedByTimeThenCode)
         << "the card column is 6 wide; the hostile text was cut on writing and matches nothing whole";
     EXPECT_FALSE(CardTransactionsOfDay(log, QDate(2004, 3, 10), "000001").has_value());
 }
+
+TEST(AutoExport, ExportsYesterdaysFileAfterTheSzTransaction)
+{
+    gv::test::TempDir dir;
+    writeDay(dir.file("Log"), {makeRecord("2004/03/09", "08:00:00", "C0", "000001")});
+    TLogFiles files(dir.file("Log"), dir.file("Export"));
+    int sz = 0;
+    EXPECT_EQ(ExportDay(files, QDate(2004, 3, 9), [&] { ++sz; }), dir.file("Export/Tr20040309.csv"));
+    EXPECT_EQ(sz, 1);
+    EXPECT_TRUE(dir.read("Export/Tr20040309.csv").startsWith("\"2004/03/09\",\"08:00:00\",\"C0\""));
+    EXPECT_TRUE(ExportDay(files, QDate(2004, 3, 8), [&] { ++sz; }).isEmpty()) << "no file that day";
+    EXPECT_EQ(sz, 1);
+}
