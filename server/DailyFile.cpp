@@ -1,7 +1,5 @@
 #include "server/DailyFile.h"
 
-#include "common/TextChecks.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,9 +33,24 @@ QString DailyFilePath(const QString& logFolder, const QDate& day)
 
 QDate RecordDay(const QString& recordDate)
 {
-    if (!text::ValidDate(QStringLiteral("YYYY/MM/DD"), recordDate))
+    // Called for every stored record: parsed in place.
+    if (recordDate.size() < 10)
         return {};
-    return QDate(recordDate.mid(0, 4).toInt(), recordDate.mid(5, 2).toInt(), recordDate.mid(8, 2).toInt());
+    auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = recordDate[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 1 || m < 1 || d < 1)
+        return {};
+    const QDate day(y, m, d);  // invalid for days a month does not have
+    return day;
 }
 
 void EnsureDailyFile(const QString& path)

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace gv::store {
 
 TTransactionStore::TTransactionStore(QString logFolder, model::TransStoreQueue& queue)
@@ -25,10 +27,12 @@ QStringList TTransactionStore::FieldValues(const model::TTransRecord& r, const Q
 
 int TTransactionStore::Tick()
 {
-    model::TTransRecord record;
-    while (m_queue.take(record))
-        if (!IsCommandOutcome(record.code))
-            m_pending.push_back(record);
+    const std::size_t before = m_pending.size();
+    m_queue.takeAll(m_pending);
+    // Command outcomes are not stored.
+    m_pending.erase(std::remove_if(m_pending.begin() + static_cast<std::ptrdiff_t>(before), m_pending.end(),
+                                   [](const model::TTransRecord& r) { return IsCommandOutcome(r.code); }),
+                    m_pending.end());
     if (m_pending.empty())
         return 0;
 
@@ -36,10 +40,12 @@ int TTransactionStore::Tick()
     int written = 0;
     QString error;
     // Consecutive records of the same day share one open of the file.
+    auto dayOf = [this](const model::TTransRecord& r) {
+        const QDate d = RecordDay(r.date);
+        return d.isValid() ? d : m_today();
+    };
     while (!m_pending.empty()) {
-        QDate day = RecordDay(m_pending.front().date);
-        if (!day.isValid())
-            day = m_today();
+        const QDate day = dayOf(m_pending.front());
         const QString path = DailyFilePath(m_logFolder, day);
         try {
             EnsureDailyFile(path);
@@ -47,11 +53,9 @@ int TTransactionStore::Tick()
             std::size_t batch = 0;
             for (; batch < m_pending.size(); ++batch) {
                 const model::TTransRecord& r = m_pending[batch];
-                const QDate d = RecordDay(r.date);
-                if ((d.isValid() ? d : m_today()) != day)
+                if (batch > 0 && dayOf(r) != day)
                     break;
-                const QString desc = m_translate ? m_translate(r.description) : QString(r.description);
-                table.append(FieldValues(r, desc));
+                table.append(FieldValues(r, m_translate ? m_translate(r.description) : QString(r.description)));
             }
             table.close();
             // Only records known to be on disk leave the pending list.

@@ -1,5 +1,7 @@
 #include "common/model/TransStoreQueue.h"
 
+#include <iterator>
+
 #include <algorithm>
 
 namespace gv::model {
@@ -57,6 +59,30 @@ bool TransStoreQueue::take(TTransRecord& record)
     }
     m_room.notify_one();
     return true;
+}
+
+std::size_t TransStoreQueue::takeAll(std::deque<TTransRecord>& out)
+{
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        n = m_memory.size();
+        if (out.empty()) {
+            out.swap(m_memory);  // no copying of a large burst
+        } else {
+            std::move(m_memory.begin(), m_memory.end(), std::back_inserter(out));
+            m_memory.clear();
+        }
+        while (m_spill && m_spill->size() > 0) {
+            auto r = m_spill->takeFirst();
+            if (!r)
+                break;
+            out.push_back(std::move(*r));
+            ++n;
+        }
+    }
+    m_room.notify_all();
+    return n;
 }
 
 std::size_t TransStoreQueue::size() const

@@ -37,6 +37,8 @@ public:
     bool tryPut(const TTransRecord& record);
     // The oldest record; false when empty.
     bool take(TTransRecord& record);
+    // Moves every queued record, oldest first, to the end of out; returns how many.
+    std::size_t takeAll(std::deque<TTransRecord>& out);
 
     std::size_t size() const;
     std::size_t capacity() const { return m_capacity; }

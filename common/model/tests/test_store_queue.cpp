@@ -115,3 +115,26 @@ TEST(TransStoreQueue, CloseReleasesAWaitingPutWithFailure)
     EXPECT_FALSE(q.put(numbered(2)));
     EXPECT_EQ(drain(q), (std::vector<int>{0}));  // what was queued is still delivered
 }
+
+TEST(TransStoreQueue, TakeAllKeepsOrderAcrossMemoryAndSpill)
+{
+    gv::test::TempDir dir;
+    FileRecordSpill spill(dir.file(QStringLiteral("queue.spill")));
+    TransStoreQueue q(4, &spill);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(q.put(numbered(i)));
+    std::deque<TTransRecord> out{numbered(99)};  // appended after what is already there
+    EXPECT_EQ(q.takeAll(out), 10u);
+    std::vector<int> cards;
+    for (const auto& r : out)
+        cards.push_back(r.cardNo.str().toInt());
+    std::vector<int> expected{99};
+    for (int i : range(0, 10))
+        expected.push_back(i);
+    EXPECT_EQ(cards, expected);
+    EXPECT_EQ(q.size(), 0u);
+    std::deque<TTransRecord> empty;
+    EXPECT_EQ(q.takeAll(empty), 0u);
+    ASSERT_TRUE(q.put(numbered(10)));
+    EXPECT_EQ(drain(q), std::vector<int>{10});
+}
