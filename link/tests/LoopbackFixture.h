@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeCommandPort.h"
+#include "link/tests/FakeCommandPort.h"
 #include "common/Clock.h"
 #include "common/model/TransLines.h"
 #include "link/client/ClientLink.h"

@@ -1,4 +1,4 @@
-#include "FakeCommandPort.h"
+#include "link/tests/FakeCommandPort.h"
 #include "link/server/CommandExecutor.h"
 
 #include <gtest/gtest.h>
