@@ -413,7 +413,15 @@ int TCommSys::pollPass(int bus)
         ExchangeRequest req;
         req.command = "M0";
         req.data = data;
-        const ExchangeOutcome out = Exchange(bus, unit, req);
+        ExchangeOutcome out;
+        {
+            // Suspension is checked again under the exchange lock: a suspend that
+            // came while this thread waited for the lock stops the poll here.
+            std::lock_guard x(m_exchangeLock);
+            if (PollingSuspended())
+                continue;  // the unit is polled again after the resume
+            out = exchangeLocked(bus, unit, req);
+        }
         PollReply reply;
         if (out.result == ExchangeResult::Valid)
             reply = decodePollReply(out.reply, unit, digits);
