@@ -72,6 +72,7 @@ void TIniFile::load() const
             break;  // text after the last line end
         Line line;
         line.text = decode(b);
+        line.raw = b;
         const QString t = line.text.trimmed();
         if (t.startsWith(u'[')) {
             const auto close = t.indexOf(u']');
@@ -144,8 +145,8 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     if (s < 0) {
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back(Line{});
-        m_lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}});
-        m_lines.push_back(Line{key + QLatin1Char('=') + value, {}, key, value});
+        m_lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}, {}});
+        m_lines.push_back(Line{key + QLatin1Char('=') + value, {}, key, value, {}});
         return save();
     }
     const int k = findKey(s, key);
@@ -154,6 +155,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         if (line.value == value && !line.text.isEmpty())
             return true;
         line.text = line.key + QLatin1Char('=') + value;
+        line.raw.clear();
         line.value = value;
         return save();
     }
@@ -162,7 +164,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     for (size_t i = at; i < m_lines.size() && m_lines[i].section.isEmpty(); ++i)
         if (!m_lines[i].text.trimmed().isEmpty())
             at = i + 1;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{key + QLatin1Char('=') + value, {}, key, value});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{key + QLatin1Char('=') + value, {}, key, value, {}});
     return save();
 }
 
@@ -249,7 +251,8 @@ bool TIniFile::save()
 {
     QByteArray out;
     for (const Line& l : m_lines) {
-        out += encode(l.text);
+        // Lines nobody changed are written back byte for byte.
+        out += l.raw.isEmpty() && !l.text.isEmpty() ? encode(l.text) : l.raw;
         out += "\r\n";
     }
     QSaveFile f(m_path);

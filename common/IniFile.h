@@ -47,6 +47,7 @@ private:
         QString section;  // for a header line: the section name
         QString key;      // for a key line: the key
         QString value;
+        QByteArray raw;   // its bytes as read; empty once the line was changed
     };
     void refresh() const;
     void load() const;

@@ -103,3 +103,13 @@ TEST(IniFile, UnwritableFileReportsFailure)
     EXPECT_FALSE(ini.WriteString("Main", "K", "V"));
     EXPECT_EQ(ini.ReadString("Main", "K", "d"), "d");
 }
+
+TEST(IniFile, LinesNotWrittenKeepTheirBytes)
+{
+    TempDir dir;
+    // 0x81 has no character in Windows-1252; 0xE9 is é.
+    const QByteArray original = "; caf\xE9 \x81 note\r\n[Main]\r\nName=Ren\xE9\x81\r\n";
+    TIniFile ini(dir.write("a.ini", original));
+    ASSERT_TRUE(ini.WriteString("Main", "Bus1", "1"));
+    EXPECT_EQ(dir.read("a.ini"), original + "Bus1=1\r\n");
+}
