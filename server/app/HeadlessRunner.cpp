@@ -1,0 +1,160 @@
+#include "server/app/HeadlessRunner.h"
+
+#include "common/model/TransCodes.h"
+#include "server/ServerSettings.h"
+#include "server/app/ConsoleBoxes.h"
+#include "server/core/ServerCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace gv::app {
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void out(const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void err(const QString& line)
+{
+    std::fputs(("gvserver: " + line).toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+QString loginFailure(server::LoginOutcome o)
+{
+    switch (o) {
+    case server::LoginOutcome::LoggedIn:
+        return {};
+    case server::LoginOutcome::BlankUserId:
+        return QStringLiteral("no user id given");
+    case server::LoginOutcome::ConnectFailed:
+        return QStringLiteral("cannot connect to the data source");
+    case server::LoginOutcome::DatabaseError:
+        return QStringLiteral("the database tables cannot be prepared");
+    case server::LoginOutcome::UnknownUser:
+        return QStringLiteral("unknown user id");
+    case server::LoginOutcome::WrongPassword:
+        return QStringLiteral("wrong password");
+    case server::LoginOutcome::NoServerAccess:
+        return QStringLiteral("the user has no server access");
+    }
+    return QStringLiteral("log-in failed");
+}
+
+// The bus ports: as given, else the preselections of "Tavrin.ini" for buses 0 and 1.
+core::BusPorts busPorts(const ServerOptions& o)
+{
+    const server::TavrinIni ini = server::TServerSettings(o.folder).loadPorts();
+    core::BusPorts p;
+    p.baud = o.baud;
+    const int defaults[] = {ini.bus1, ini.bus2, 0};
+    for (std::size_t b = 0; b < p.port.size(); ++b) {
+        if (o.bus[b])
+            p.port[b] = *o.bus[b];
+        else if (defaults[b] > 0)
+            p.port[b] = QString::number(defaults[b]);
+    }
+    return p;
+}
+
+}  // namespace
+
+QString formatTransactionLine(const model::TOnlineTrans& t)
+{
+    const QString code = t.code.str();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+        .arg(t.date.str(), t.time.str(), code.leftJustified(2),
+             (t.description.str().isEmpty() ? model::describeCode(code) : t.description.str()).leftJustified(28).left(28), t.controllerName.str().leftJustified(12),
+             t.doorName.str().leftJustified(12), t.cardNo.str().leftJustified(6), t.name.str())
+        .trimmed();
+}
+
+int runHeadless(const ServerOptions& options)
+{
+    if (!QDir().mkpath(options.folder)) {
+        err(QStringLiteral("cannot create the program folder ") + options.folder);
+        return 1;
+    }
+    QLockFile instance(QDir(options.folder).filePath(QStringLiteral("gvserver.lock")));
+    if (!instance.tryLock(0)) {
+        err(QStringLiteral("another gvserver runs on ") + options.folder);
+        return 1;
+    }
+
+    if (::pipe(g_signalPipe) != 0) {
+        err(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, qApp, [] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
+        err(QStringLiteral("stopping"));
+        QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    ConsolePresenter presenter(err);
+    MessageBoxes boxes(presenter);
+    core::TServerCore core(options.core, boxes);
+    core.setTransactionListener([](const model::TOnlineTrans& t) { out(formatTransactionLine(t)); });
+    core.setMessageListener(err);
+
+    QString error;
+    if (!core.start(&error)) {
+        err(error);
+        return 1;
+    }
+    const QString user = options.userId.isEmpty() ? core.serverIni().userId : options.userId;
+    const server::LoginOutcome login = core.login(options.dataSource, user, options.password.value_or(QString()));
+    if (login != server::LoginOutcome::LoggedIn) {
+        err(QStringLiteral("log-in of %1 at %2: %3").arg(user, options.dataSource, loginFailure(login)));
+        core.shutdown();
+        return 1;
+    }
+    const core::BusPorts ports = busPorts(options);
+    if (!core.activate(ports, &error)) {
+        err(error);
+        core.shutdown();
+        return 1;
+    }
+    err(QStringLiteral("running in %1 as %2; buses %3 | %4 | %5; client links %6/%7; Ctrl+C stops")
+            .arg(options.folder, user, ports.port[0].isEmpty() ? QStringLiteral("-") : ports.port[0],
+                 ports.port[1].isEmpty() ? QStringLiteral("-") : ports.port[1],
+                 ports.port[2].isEmpty() ? QStringLiteral("-") : ports.port[2])
+            .arg(core.linkServer().commandPort())
+            .arg(core.linkServer().transactionPort()));
+
+    QCoreApplication::exec();
+
+    const bool written = core.shutdown();
+    if (!written)
+        err(QStringLiteral("some transactions could not be written; they stay in ") + core.spillPath());
+    err(QStringLiteral("stopped"));
+    return written ? 0 : 1;
+}
+
+}  // namespace gv::app

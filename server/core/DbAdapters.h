@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/model/CardHolderDirectory.h"
+#include "link/server/ServerServices.h"
+#include "server/DbDirectories.h"
+#include "server/core/SessionSource.h"
+
+#include <memory>
+
+namespace gv::core {
+
+// The card-user table for the builder: nothing is found before log-in; the
+// core installs the database directory at log-in while holding the builder's
+// lock (the builder calls this only under that lock).
+class SessionCardDirectory final : public model::ICardHolderDirectory {
+public:
+    void install(std::unique_ptr<model::ICardHolderDirectory> directory) { m_directory = std::move(directory); }
+
+    std::optional<model::CardHolder> lookup(const QString& cardNo) override
+    {
+        return m_directory ? m_directory->lookup(cardNo) : std::nullopt;
+    }
+    bool touchLastSeen(const QString& cardNo, const QString& controller, const QString& door, const QString& dateYmd,
+                       const QString& timeHm) override
+    {
+        return m_directory && m_directory->touchLastSeen(cardNo, controller, door, dateYmd, timeHm);
+    }
+
+private:
+    std::unique_ptr<model::ICardHolderDirectory> m_directory;
+};
+
+// CSUSERCS for client log-ons: one bound look-up on the calling thread's own
+// connection. A database failure answers "not found".
+class DbSystemUsers final : public link::ISystemUsers {
+public:
+    explicit DbSystemUsers(const SessionSource& source) : m_source(source) {}
+    std::optional<link::SystemUser> find(const QString& userId) override;
+
+private:
+    const SessionSource& m_source;
+};
+
+// Is the card number in CUSERCS? A database failure answers false.
+bool cardInTable(const db::DataSource& source, const QString& cardNo);
+
+}  // namespace gv::core

@@ -1,0 +1,337 @@
+#include "server/core/ServerCore.h"
+
+#include "common/IniFile.h"
+#include "common/MessageBoxes.h"
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/Table.h"
+#include "common/model/TransLines.h"
+#include "controllers/CommandTable.h"
+#include "server/DuplicateCards.h"
+#include "server/LogFiles.h"
+#include "server/SoftwareSetting.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMetaObject>
+
+#include <chrono>
+#include <thread>
+
+namespace gv::core {
+
+TServerCore::TServerCore(ServerCoreConfig config, IMessageBoxes& boxes, const IClock& clock, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_boxes(boxes), m_clock(clock)
+{
+    const QDir folder(m_config.programFolder);
+    m_logFolder = folder.filePath(QStringLiteral("Log"));
+    m_exportFolder = folder.filePath(QStringLiteral("Export"));
+    m_onlineTimer.setInterval(m_config.onlineIntervalMs);
+    m_storeTimer.setInterval(m_config.storeIntervalMs);
+    m_secondTimer.setInterval(m_config.secondIntervalMs);
+    connect(&m_onlineTimer, &QTimer::timeout, this, [this] { processOnlineLines(); });
+    connect(&m_storeTimer, &QTimer::timeout, this, [this] { writeQueuedRecords(); });
+    connect(&m_secondTimer, &QTimer::timeout, this, [this] { secondTick(); });
+}
+
+TServerCore::~TServerCore()
+{
+    shutdown();
+}
+
+QString TServerCore::spillPath() const
+{
+    return QDir(m_config.programFolder).filePath(QString::fromLatin1(SpillFileName));
+}
+
+void TServerCore::setToneOutput(server::IToneOutput* tones)
+{
+    m_tones = tones ? tones : &m_silent;
+}
+
+void TServerCore::message(const QString& text)
+{
+    if (m_onMessage)
+        m_onMessage(text);
+    else
+        qWarning().noquote() << text;
+}
+
+void TServerCore::post(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+bool TServerCore::start(QString* error)
+{
+    if (m_started)
+        return true;
+    const QDir folder(m_config.programFolder);
+    if (m_config.programFolder.isEmpty() || !folder.mkpath(QStringLiteral("Log")) ||
+        !folder.mkpath(QStringLiteral("Export"))) {
+        if (error)
+            *error = QStringLiteral("cannot use the program folder %1").arg(m_config.programFolder);
+        return false;
+    }
+
+    m_settings = std::make_unique<server::TServerSettings>(m_config.programFolder);
+    m_ini = m_settings->loadServerIni();
+    m_lang = std::make_unique<lang::TTSLEngine>(m_config.programFolder, lang::ProgramKind::Server);
+    const auto tr = m_lang->translator();
+
+    // Records that do not fit in memory wait in the spill file; records an
+    // earlier run left there are written first.
+    m_spill = std::make_unique<model::FileRecordSpill>(spillPath());
+    if (!m_spill->isOpen())
+        message(QStringLiteral("Store spill file %1: %2").arg(spillPath(), m_spill->errorString()));
+    m_queue = std::make_unique<model::TransStoreQueue>(model::TransStoreQueue::DefaultCapacity,
+                                                       m_spill->isOpen() ? m_spill.get() : nullptr);
+    m_builder = std::make_unique<model::TransactionBuilder>(m_controllers, m_doors, m_cards, *m_queue, m_online,
+                                                            m_clock);
+    m_builder->setTranslator(tr);
+    m_builder->setCommandNames(proto::commandNameOfLetter);
+    m_log = std::make_unique<server::BuilderTransactionLog>(*m_builder);
+    m_store = std::make_unique<store::TTransactionStore>(m_logFolder, *m_queue);
+    m_store->SetTranslator(tr);
+    m_store->SetErrorHandler([this](const QString& e) { message(QStringLiteral("Daily file: ") + e); });
+    m_store->SetFallbackDay([this] { return m_clock.now().date(); });
+
+    // The communication module: "SI".
+    proto::CommSettings base;
+    base.errorLogPath = folder.filePath(QStringLiteral("ERROR.LOG"));
+    TIniFile tavrin(folder.filePath(QString::fromLatin1(server::TavrinIni::FileName)));
+    proto::CommSettings comm = proto::readCommSettings(tavrin, base);
+    if (m_config.collectorPort)
+        comm.tcpPort = *m_config.collectorPort;
+    if (m_config.datagramLocalPorts)
+        comm.datagramLocalPorts = *m_config.datagramLocalPorts;
+    if (m_config.datagramBindAddress)
+        comm.datagramBindAddress = *m_config.datagramBindAddress;
+    if (m_config.datagramRemotePort)
+        comm.datagramRemotePort = *m_config.datagramRemotePort;
+    if (m_config.timings)
+        comm.timings = *m_config.timings;
+    m_comm = std::make_unique<proto::TCommSys>(comm, m_controllers, *m_builder, m_clock);
+    m_comm->SetErrorHandler([this](const QString& e) { message(QStringLiteral("Controller link: ") + e); });
+    QString why;
+    if (!m_comm->Start(&why))
+        message(QStringLiteral("Datagram link not open: ") + why);
+    m_reloader = std::make_unique<TableReloader>(m_source, *m_comm, *m_builder, m_doors);
+    m_reloader->setErrorHandler([this](const QString& e) { message(QStringLiteral("Reload: ") + e); });
+
+    // The feed socket.
+    if (m_config.feedPort >= 0) {
+        m_feed = std::make_unique<TFeedServer>(m_feedQueue);
+        if (!m_feed->Start(quint16(m_config.feedPort), m_config.feedAddress))
+            message(QStringLiteral("Transaction feed: port %1 cannot be opened").arg(m_config.feedPort));
+    }
+
+    // The client manager, its command thread and its sockets (opened at activation).
+    CoreServices::Actions actions;
+    actions.reloadControllers = [this] { m_reloader->reloadControllers(); };
+    actions.reloadDoors = [this] { m_reloader->reloadDoors(); };
+    actions.duplicateCardCheck = [this] { checkDuplicateCards(); };
+    m_services = std::make_unique<CoreServices>(
+        m_source, *m_comm, *m_builder, m_doors, m_logFolder, m_clock,
+        [this](std::function<void()> f) { post(std::move(f)); }, std::move(actions));
+    const auto events = [this](const model::TransInput& in) { m_builder->add(in); };
+    m_manager = std::make_unique<link::ClientManager>(
+        link::ClientManagerSettings{m_ini.logOutTime, QDir::toNativeSeparators(m_config.programFolder)}, events,
+        m_users, *m_services, m_rebuild, m_comm.get(), m_clock);
+    m_executor = std::make_unique<link::CommandExecutor>(*m_comm, events, m_ini.commandTimeOut, [](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    m_commandThread = std::make_unique<link::CommandThread>(*m_manager, *m_executor);
+    m_commandThread->start();
+    m_linkServer = std::make_unique<link::ClientLinkServer>(*m_manager, m_config.link);
+    m_manager->setReportReadyNotifier([this] { m_linkServer->notifyReportReady(); });
+    m_clients = std::make_unique<ClientsBinding>(*m_manager, *m_linkServer);
+    m_polling = std::make_unique<PollingBinding>(*m_comm);
+    m_drain = std::make_unique<StoreDrainBinding>(*m_store);
+
+    m_monitor = std::make_unique<server::TMonitor>(*m_clients, m_doors, *m_reloader, m_feedQueue, *m_tones, *m_log);
+    m_monitor->setTranslator(tr);
+    m_beeper = std::make_unique<server::TBeeper>(*m_tones);
+    m_session = std::make_unique<server::TServerSession>(m_config.programFolder, m_boxes, *m_log, *m_settings,
+                                                         m_clock);
+    m_session->setTranslator(tr);
+
+    // Lines and records flow from the start ("SI" is written at once).
+    m_onlineTimer.start();
+    m_storeTimer.start();
+    m_started = true;
+    return true;
+}
+
+server::LoginOutcome TServerCore::login(const QString& servId, const QString& userId, const QString& password)
+{
+    const server::LoginOutcome outcome = m_session->login(servId, userId, password);
+    if (outcome == server::LoginOutcome::LoggedIn && m_session->database()) {
+        const db::DataSource source = m_session->database()->source();
+        m_source.set(source);
+        std::lock_guard lock(m_builder->lock());
+        m_cards.install(std::make_unique<store::DbCardHolderDirectory>(source));
+    }
+    return outcome;
+}
+
+void TServerCore::openBuses(const BusPorts& ports)
+{
+    server::TavrinIni ini = m_settings->loadPorts();
+    for (int bus = 0; bus < int(ports.port.size()); ++bus) {
+        const QString& port = ports.port[std::size_t(bus)];
+        if (port.trimmed().isEmpty())
+            continue;
+        const auto com = comNumber(port);
+        const bool open = com ? m_comm->OpenSerialBus(bus, true, ports.baud, *com)
+                              : m_comm->OpenSerialBusPath(bus, port.trimmed(), ports.baud);
+        if (!open)
+            message(QStringLiteral("Bus %1: port %2 cannot be opened").arg(bus).arg(port));
+        if (com && bus == 0)
+            ini.bus1 = *com;
+        if (com && bus == 1)
+            ini.bus2 = *com;
+    }
+    m_settings->savePorts(ini);
+
+    // The bus-0 choice is kept in the parameter row (T_PORT, one digit).
+    const auto com0 = comNumber(ports.port[0]);
+    db::Database* db = m_session->database();
+    if (!com0 || !db)
+        return;
+    try {
+        db::Table t(*db, db->tableName(QStringLiteral("CPARAMCS")));
+        t.open();
+        if (t.hasRow()) {
+            t.edit();
+            t.setFieldText("T_PORT", QString::number(*com0));
+            t.post();
+        }
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("Parameter table: ") + e.message());
+    }
+}
+
+void TServerCore::readParameters()
+{
+    db::Database* db = m_session->database();
+    if (!db)
+        return;
+    try {
+        const server::SoftwareSetting s = server::loadSoftwareSetting(*db);
+        m_beeper->setMode(s.beepMode);
+        if (s.autoExport && s.exportTime.isValid())
+            m_autoExport.emplace(QStringLiteral("1"), s.exportTime.toString(QStringLiteral("HH:mm")));
+        else
+            m_autoExport.reset();
+    } catch (const db::DbError& e) {
+        message(QStringLiteral("Parameter table: ") + e.message());
+    }
+}
+
+void TServerCore::checkDuplicateCards()
+{
+    if (db::Database* db = m_session->database()) {
+        try {
+            server::checkDuplicateCards(*db, m_boxes);
+        } catch (const db::DbError& e) {
+            message(QStringLiteral("Duplicate card check: ") + e.message());
+        }
+    }
+}
+
+bool TServerCore::activate(const BusPorts& ports, QString* error)
+{
+    if (!m_started || !m_session->loggedIn()) {
+        if (error)
+            *error = QStringLiteral("not logged in");
+        return false;
+    }
+    if (m_active)
+        return true;
+    openBuses(ports);
+    readParameters();
+    m_comm->SetPollingEnabled(true);
+    QString why;
+    if (!m_linkServer->start(&why)) {
+        if (error)
+            *error = QStringLiteral("client links: ") + why;
+        return false;
+    }
+    m_linkOpen = true;
+    m_comm->ResetNetwork();
+    m_reloader->reloadControllers();
+    m_reloader->reloadDoors();
+    checkDuplicateCards();
+    m_secondTimer.start();
+    m_active = true;
+    return true;
+}
+
+int TServerCore::processOnlineLines()
+{
+    if (!m_monitor)
+        return 0;
+    return m_monitor->onlineTimerTick([this]() -> std::optional<QString> {
+        auto line = m_online.takeLine();
+        if (line && m_onTransaction)
+            m_onTransaction(model::decodeOnlineLine(*line));
+        return line;
+    });
+}
+
+int TServerCore::writeQueuedRecords()
+{
+    return m_store ? m_store->Tick() : 0;
+}
+
+void TServerCore::secondTick()
+{
+    if (!m_active)
+        return;
+    m_beeper->tick(m_monitor->alarmState());
+    m_session->checkClockChange();
+    if (m_autoExport) {
+        const QDate day = m_autoExport->Due(m_clock.now());
+        if (day.isValid()) {
+            try {
+                store::ExportDay(store::TLogFiles(m_logFolder, m_exportFolder), day,
+                                 [this] { m_log->addEvent(QStringLiteral("Sz")); });
+            } catch (const std::exception& e) {
+                message(QStringLiteral("Automatic export: ") + QString::fromLocal8Bit(e.what()));
+            }
+            m_autoExport->Done(day);
+        }
+    }
+}
+
+bool TServerCore::shutdown()
+{
+    if (!m_started || m_shutDown)
+        return m_drained;
+    m_shutDown = true;
+    m_onlineTimer.stop();
+    m_storeTimer.stop();
+    m_secondTimer.stop();
+
+    m_comm->SetPollingEnabled(false);
+    m_log->addEvent(QStringLiteral("SH"), m_session->loggedIn() ? m_session->currentOperator().userId : QString());
+    processOnlineLines();  // the clients still see "SH"
+    writeQueuedRecords();
+    if (m_linkOpen)
+        m_linkServer->stop();  // drops every client ("S1")
+    m_commandThread->stop();
+    if (m_feed)
+        m_feed->Stop();
+    // "SJ" after the last poll; then every queued record goes to its file.
+    m_comm->Shutdown([this] {
+        processOnlineLines();
+        m_queue->close();
+        m_drained = m_store->Drain();
+    });
+    processOnlineLines();
+    m_active = false;
+    return m_drained;
+}
+
+}  // namespace gv::core

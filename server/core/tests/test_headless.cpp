@@ -1,0 +1,167 @@
+// The gvserver program in headless mode as a process against gvsim, and its options.
+#include "CoreFixture.h"
+
+#include "server/app/HeadlessOptions.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <map>
+
+using namespace gv;
+using namespace gv::core::test;
+
+namespace {
+
+// Reads the process's standard output as lines until one matches, at most ms.
+bool readUntil(QProcess& p, QStringList& lines, const std::function<bool(const QString&)>& match, int ms = 30000)
+{
+    for (const QString& l : lines)
+        if (match(l))
+            return true;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine()) {
+            lines << QString::fromLocal8Bit(p.readLine()).trimmed();
+            if (match(lines.last()))
+                return true;
+        }
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        p.waitForReadyRead(100);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Headless, RunsAgainstGvsimPrintsTransactionsAndStopsCleanlyOnSigterm)
+{
+    gv::test::TempDir dir;
+    const sample::SampleSite site = testSite();
+    installSite(dir.path(), site);
+
+    QProcess gvsim;
+    QStringList simArgs{QStringLiteral("--no-stdin"), QStringLiteral("-e"), QStringLiteral("tcp-port 0"),
+                        QStringLiteral("-e"), QStringLiteral("udp-port 0")};
+    for (const QString& line : sample::simulatorCommands(site))
+        simArgs << QStringLiteral("-e") << line;
+    simArgs << QStringLiteral("-e") << QStringLiteral("control 0");
+    gvsim.start(QStringLiteral(GVSIM_PATH), simArgs);
+    ASSERT_TRUE(gvsim.waitForStarted());
+    QStringList simOut;
+    ASSERT_TRUE(readUntil(gvsim, simOut, [](const QString& l) { return l.startsWith(u"control "); }))
+        << simOut.join(u'\n').toStdString();
+    std::map<QString, QString> endpoint;  // "serial"/"tcp"/"udp"/"control" -> last word
+    for (const QString& l : simOut)
+        endpoint[l.section(u' ', 0, 0)] = l.section(u' ', -1);
+
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GV_SERVER_PASSWORD"), QStringLiteral("Ridara"));
+    env.remove(QStringLiteral("DISPLAY"));
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral(GVSERVER_PATH),
+                 {QStringLiteral("--headless"), QStringLiteral("--folder"), dir.path(), QStringLiteral("--user"),
+                  QStringLiteral("Tavrin"), QStringLiteral("--bus0"), endpoint["serial"], QStringLiteral("--bus1"),
+                  QStringLiteral("none"), QStringLiteral("--collector-port"), endpoint["tcp"],
+                  QStringLiteral("--udp-remote-port"), endpoint["udp"], QStringLiteral("--udp-local-ports=0"),
+                  QStringLiteral("--udp-address"), QStringLiteral("127.0.0.1"), QStringLiteral("--client-address"),
+                  QStringLiteral("127.0.0.1"), QStringLiteral("--command-port"), QStringLiteral("0"),
+                  QStringLiteral("--transaction-port"), QStringLiteral("0"), QStringLiteral("--feed-port"),
+                  QStringLiteral("0")});
+    ASSERT_TRUE(server.waitForStarted());
+    QStringList lines;
+    ASSERT_TRUE(readUntil(server, lines, [](const QString& l) { return l.contains(u" SG "); }))
+        << lines.join(u'\n').toStdString() << server.readAllStandardError().toStdString();
+
+    QTcpSocket control;
+    control.connectToHost(QStringLiteral("127.0.0.1"), quint16(endpoint["control"].toInt()));
+    ASSERT_TRUE(control.waitForConnected(5000));
+    control.write("swipe 0 1 00 100006\nswipe 1 2 00 100008\nswipe 2 3 00 100009\n");
+    ASSERT_TRUE(control.waitForBytesWritten(5000));
+    for (const char* card : {"100006", "100008", "100009"})
+        ASSERT_TRUE(readUntil(server, lines, [&](const QString& l) { return l.contains(QLatin1String(card)); }))
+            << card << "\n" << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("100006")).value(0).contains(u"Fenna Grove"));
+
+    server.terminate();  // SIGTERM
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
+    while (server.canReadLine())
+        lines << QString::fromLocal8Bit(server.readLine()).trimmed();
+    const auto sh = lines.indexOf(QRegularExpression(QStringLiteral(".* SH .*")));
+    const auto sj = lines.indexOf(QRegularExpression(QStringLiteral(".* SJ .*")));
+    EXPECT_GE(sh, 0);
+    EXPECT_GT(sj, sh);
+
+    const QStringList rows = dailyRows(QDir(dir.path()).filePath(QStringLiteral("Log")));
+    EXPECT_TRUE(rows.contains(u"C0:100009"));
+    EXPECT_EQ(rows.value(rows.size() - 1), u"SJ:");
+
+    gvsim.terminate();
+    EXPECT_TRUE(gvsim.waitForFinished(10000));
+}
+
+TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
+{
+    gv::test::TempDir dir;
+    const QString file = dir.write(QStringLiteral("gvserver.conf"),
+                                       "# comment\nuser = Anna\nbus0 = COM3\nfeed-port = 1500\npassword = fromfile\n");
+    const QString pwFile = dir.write(QStringLiteral("pw"), "secret\nsecond line\n");
+    std::map<QString, QString> envValues{{"GV_SERVER_PASSWORD", "fromenv"}, {"GV_SERVER_FOLDER", dir.path()}};
+    const app::Environment env = [&](const char* n) {
+        const auto it = envValues.find(QString::fromLatin1(n));
+        return it == envValues.end() ? QString() : it->second;
+    };
+    const struct {
+        const char* name;
+        QStringList args;
+        QString error;  // a part of the expected error; empty: no error
+        std::function<void(const app::ServerOptions&)> check;
+    } cases[] = {
+        {"defaults", {}, {},
+         [&](const app::ServerOptions& o) {
+             EXPECT_EQ(o.folder, dir.path());
+             EXPECT_EQ(o.dataSource, u"GvcsServer");
+             EXPECT_EQ(o.password.value_or(QString()), u"fromenv");
+             EXPECT_FALSE(o.bus[0].has_value());
+             EXPECT_EQ(o.core.feedPort, 1024);
+             EXPECT_EQ(o.core.link.commandPort, 6189);
+         }},
+        {"file, then the command line wins", {"--config", file, "--bus0=/dev/pts/7", "--password-file", pwFile}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.userId, u"Anna");
+             EXPECT_EQ(o.bus[0].value_or(QString()), u"/dev/pts/7");
+             EXPECT_EQ(o.core.feedPort, 1500);
+             EXPECT_EQ(o.password.value_or(QString()), u"secret");
+         }},
+        {"ports and none", {"--bus1", "none", "--udp-local-ports", "0,7110", "--command-port", "0"}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.bus[1].value_or(QStringLiteral("?")), u"");
+             EXPECT_EQ(o.core.datagramLocalPorts.value_or(std::vector<int>{}), (std::vector<int>{0, 7110}));
+             EXPECT_EQ(o.core.link.commandPort, 0);
+         }},
+        {"unknown option", {"--colour", "red"}, "unknown option", {}},
+        {"missing value", {"--user"}, "needs a value", {}},
+        {"bad port", {"--command-port", "70000"}, "command-port", {}},
+        {"bad bus", {"--bus0", "COM9"}, "bus0", {}},
+        {"bad baud", {"--baud", "1200"}, "baud", {}},
+        {"bare word", {"run"}, "unexpected", {}},
+        {"missing file", {"--config", dir.file(QStringLiteral("nope"))}, "cannot read", {}},
+        {"garbage in the file", {"--config", dir.write(QStringLiteral("bad"), "\x01\x02=\xff\n")}, "unknown option", {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const app::ParsedOptions r = app::parseServerOptions(k.args, env);
+        if (k.error.isEmpty()) {
+            ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+            k.check(r.options);
+        } else {
+            EXPECT_TRUE(r.error.contains(k.error)) << r.error.toStdString();
+        }
+    }
+}

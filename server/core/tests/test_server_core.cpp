@@ -1,0 +1,134 @@
+// The assembled server against the in-process simulator: card swipes to the
+// daily file and the clients, controller commands from clients, polling
+// suspension, and the shutdown records.
+#include "CoreFixture.h"
+
+#include "controllers/CommandTable.h"
+
+#include <QFileInfo>
+
+using namespace gv;
+using namespace gv::core;
+using namespace gv::core::test;
+
+TEST_F(CoreFixture, ACardSwipeReachesTheDailyFileAndAConnectedClient)
+{
+    run(config());
+    link::ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+
+    // Reader 05 is the exit reader of door index 1.
+    sim.execute(QStringLiteral("swipe 0 1 05 100003"));
+    ASSERT_TRUE(waitFor([&] { return received(a).contains(u"C0:100003"); }));
+    const auto& got = taken(a);
+    const auto swipe = std::find_if(got.begin(), got.end(), [](const auto& t) { return t.cardNo.str() == u"100003"; });
+    EXPECT_EQ(swipe->name.str().trimmed(), u"Cato Dunmore");
+    EXPECT_EQ(swipe->controllerName.str().trimmed(), u"Entrance");
+    EXPECT_EQ(swipe->doorName.str().trimmed(), u"Entrance D2");
+
+    // The same swipe on the other links.
+    sim.execute(QStringLiteral("swipe 1 2 00 100004"));
+    sim.execute(QStringLiteral("swipe 2 3 00 100005"));
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList rows = dailyRows(core->logFolder());
+        return rows.contains(u"C0:100003") && rows.contains(u"C0:100004") && rows.contains(u"C0:100005");
+    })) << dailyRows(core->logFolder()).join(u' ').toStdString();
+    const QStringList rows = dailyRows(core->logFolder());
+    EXPECT_EQ(rows.value(0), u"SI:");
+    ASSERT_GE(rows.indexOf(u"SG:"), 1);
+    EXPECT_LT(rows.indexOf(u"SG:"), rows.indexOf(u"C0:100003"));
+    EXPECT_TRUE(received(a).contains(u"C0:100005"));
+}
+
+TEST_F(CoreFixture, PulseDoorCommandsFromTwoClientsReachTheSimulatorAndEveryClientSeesTheOutcome)
+{
+    run(config());
+    link::ClientLink& a = client(2);
+    link::ClientLink& b = client(3);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    ASSERT_TRUE(b.logOn(QStringLiteral("Anna"), QStringLiteral("pw")).ok);
+    const struct {
+        const char* name;
+        link::ClientLink* sender;
+        int bus, unit;
+        const char* data;
+        bool down;
+        char outcome;
+    } cases[] = {
+        {"serial unit acknowledges", &a, 0, 1, "1", false, 'F'},
+        {"TCP unit acknowledges", &b, 1, 2, "2", false, 'F'},
+        {"datagram unit that is down", &a, 2, 3, "0", true, 'E'},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.down)
+            sim.execute(QStringLiteral("down %1 %2").arg(k.bus).arg(k.unit));
+        const proto::CommandEntry* entry = proto::findCommand(u"O0", QString::fromLatin1(k.data));
+        ASSERT_NE(entry, nullptr);
+        const QString detail = proto::commandDetail(*entry, QString::fromLatin1(k.data));
+        const QString sent = QStringLiteral("D%1:%2").arg(QLatin1Char(entry->letter)).arg(detail);
+        const QString outcome = QStringLiteral("%1%2:%3").arg(QLatin1Char(k.outcome)).arg(QLatin1Char(entry->letter)).arg(detail);
+        ASSERT_TRUE(k.sender->queueControllerCommand(k.bus, k.unit, QStringLiteral("O0"), QString::fromLatin1(k.data)));
+        for (link::ClientLink* c : {&a, &b}) {
+            ASSERT_TRUE(waitFor([&] { return received(*c).contains(outcome); })) << received(*c).join(u' ').toStdString();
+            const QStringList got = received(*c);
+            EXPECT_LT(got.lastIndexOf(sent), got.lastIndexOf(outcome));
+        }
+        if (!k.down) {
+            const QString log = sim.execute(QStringLiteral("received %1 %2 O0").arg(k.bus).arg(k.unit));
+            EXPECT_TRUE(log.contains(QString::fromLatin1(k.data))) << log.toStdString();
+        }
+    }
+    // Each pulse is recorded as "S7" first.
+    EXPECT_EQ(received(a).filter(QStringLiteral("S7:")).size(), 3);
+}
+
+TEST_F(CoreFixture, OperationStartSuspendsPollingUntilOperationEnd)
+{
+    run(config());
+    link::ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    ASSERT_TRUE(waitFor([&] { return polls(0, 1) >= 3; }));
+
+    a.sendCommand(QStringLiteral("SOS"), {}, false);
+    ASSERT_TRUE(waitFor([&] { return core->comm().PollingSuspended(); }));
+    proto::ExchangeRequest req;
+    req.command = "50";
+    req.data = "1";
+    // Once a command has had the exchange, no poll is in flight any more.
+    ASSERT_EQ(core->comm().Exchange(0, 1, req).result, proto::ExchangeResult::Valid);
+    const std::int64_t frozen = polls(0, 1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(core->comm().Exchange(0, 1, req).result, proto::ExchangeResult::Valid);
+    EXPECT_EQ(polls(0, 1), frozen);
+
+    a.sendCommand(QStringLiteral("SOE"), {}, false);
+    EXPECT_TRUE(waitFor([&] { return polls(0, 1) > frozen; }));
+    EXPECT_FALSE(core->comm().PollingSuspended());
+}
+
+TEST_F(CoreFixture, ShutdownRecordsShThenSjAndWritesEveryQueuedRecord)
+{
+    ServerCoreConfig c = config();
+    c.storeIntervalMs = 3600 * 1000;  // nothing is written before the shutdown
+    run(c);
+    link::ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    sim.execute(QStringLiteral("swipe 0 1 00 100007"));
+    ASSERT_TRUE(waitFor([&] { return received(a).contains(u"C0:100007"); }));
+    EXPECT_GE(core->storeQueue().size(), 4u);  // SI, SG, S0, C0 at least
+    EXPECT_TRUE(dailyRows(core->logFolder()).isEmpty());
+
+    EXPECT_TRUE(core->shutdown());
+    EXPECT_EQ(core->storeQueue().size(), 0u);
+    EXPECT_EQ(QFileInfo(core->spillPath()).size(), 0);
+    const QStringList rows = dailyRows(core->logFolder());
+    EXPECT_EQ(rows.value(0), u"SI:");
+    EXPECT_TRUE(rows.contains(u"C0:100007"));
+    ASSERT_TRUE(rows.contains(u"SH:")) << rows.join(u' ').toStdString();
+    EXPECT_EQ(rows.last(), u"SJ:");
+    EXPECT_LT(rows.indexOf(u"SH:"), rows.indexOf(u"SJ:"));
+    // The client heard "SH" and was then dropped.
+    EXPECT_TRUE(waitFor([&] { return a.isDroppedByServer(); }, 5000));
+    EXPECT_TRUE(core->shutdown()) << "a second call changes nothing";
+}
