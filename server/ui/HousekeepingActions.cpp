@@ -1,0 +1,132 @@
+#include "server/ui/HousekeepingActions.h"
+
+#include "common/MessageBoxes.h"
+#include "common/db/DbError.h"
+#include "server/SoftwareSetting.h"
+#include "server/core/ServerCore.h"
+#include "server/ui/DialogRunner.h"
+#include "server/ui/HousekeepingDialogs.h"
+
+#include <QApplication>
+
+namespace gv::ui {
+namespace {
+
+// The rebuild requests the core keeps for the worker, as the purge sees them.
+class KeptRequestsStatus final : public server::IRebuildStatus {
+public:
+    explicit KeptRequestsStatus(link::IRebuildRequests& r) : m_r(r) {}
+    bool rebuildBusy() const override { return m_r.dailyPending() || m_r.monthlyPending(); }
+
+private:
+    link::IRebuildRequests& m_r;
+};
+
+}  // namespace
+
+HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes& boxes,
+                                         const ServerWindowParts& parts, QWidget* window)
+    : QObject(window), m_core(core), m_boxes(boxes), m_parts(parts), m_window(window),
+      m_hk(std::make_unique<server::THousekeeping>(
+          boxes, core.transactionLog(), core.clients(), parts.clock ? *parts.clock : SystemClock::instance(),
+          [&core] { return core.session().currentOperator().userId; })),
+      m_keptStatus(std::make_unique<KeptRequestsStatus>(core.rebuildRequests()))
+{
+}
+
+HousekeepingActions::~HousekeepingActions() = default;
+
+const server::IRebuildStatus& HousekeepingActions::rebuildStatus() const
+{
+    return m_parts.rebuildStatus ? *m_parts.rebuildStatus : *m_keptStatus;
+}
+
+ProgressLinesWindow& HousekeepingActions::progressWindow(const QString& title)
+{
+    m_progress = std::make_unique<ProgressLinesWindow>(title, m_window);
+    m_progress->show();
+    return *m_progress;
+}
+
+void HousekeepingActions::toggleRestriction()
+{
+    m_hk->toggleRestriction();
+    Q_EMIT restrictionChanged(m_hk->restricted());
+}
+
+int HousekeepingActions::purgeTransactions()
+{
+    DateRangeDialog d(QStringLiteral("Purge Daily Transaction Records"), m_hk->purgeDefaultRange(), m_window);
+    do {
+        if (execDialog(d) != QDialog::Accepted)
+            return -1;
+    } while (!m_hk->purgeRangeValid(d.range()));
+    ProgressLinesWindow* shown = nullptr;
+    const int n = m_hk->purgeTransactionFiles(m_core.logFolder(), d.range(), [&](const QString& line) {
+        if (!shown)
+            shown = &progressWindow(QStringLiteral("Erase Transaction Files"));
+        shown->addLine(line);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    return n;
+}
+
+int HousekeepingActions::purgeAttendance()
+{
+    db::Database* db = m_core.session().database();
+    if (!db)
+        return -1;
+    const bool restrictedBefore = m_hk->restricted();
+    ProgressLinesWindow* shown = nullptr;
+    const int n = m_hk->purgeDailyAttendance(*db, rebuildStatus(), [&](const QString& line) {
+        if (!shown)
+            shown = &progressWindow(QStringLiteral("Deleting Time Attendance Data"));
+        shown->addLine(line);
+    });
+    if (m_hk->restricted() != restrictedBefore)
+        Q_EMIT restrictionChanged(m_hk->restricted());
+    return n;
+}
+
+int HousekeepingActions::eraseAttendance()
+{
+    db::Database* db = m_core.session().database();
+    if (!db || !m_hk->maintenanceAllowed())
+        return -1;
+    DateRangeDialog d(QStringLiteral("Erase Attendance Records"), m_hk->eraseAttendanceDefaultRange(), m_window);
+    if (execDialog(d) != QDialog::Accepted)
+        return -1;
+    const int n = m_hk->eraseAttendance(*db, d.range());
+    Q_EMIT restrictionChanged(m_hk->restricted());
+    return n;
+}
+
+bool HousekeepingActions::backup()
+{
+    return m_hk->startBackup(*m_parts.processStarter, m_core.config().programFolder);
+}
+
+void HousekeepingActions::softwareSetting()
+{
+    db::Database* db = m_core.session().database();
+    if (!db)
+        return;
+    SoftwareSettingWindow w(*db, m_boxes, m_window);
+    execDialog(w);
+    // The beeper mode takes effect when the window closes.
+    try {
+        m_core.beeper().setMode(server::loadSoftwareSetting(*db).beepMode);
+    } catch (const db::DbError& e) {
+        m_boxes.Error(QString::fromLatin1(server::kServerTitle), e.message());
+    }
+}
+
+void HousekeepingActions::sqlScript()
+{
+    if (db::Database* db = m_core.session().database()) {
+        SqlScriptWindow w(*db, m_boxes, m_window);
+        execDialog(w);
+    }
+}
+
+}  // namespace gv::ui

@@ -1,0 +1,81 @@
+#include "server/ui/LoginDialog.h"
+
+#include "common/MessageBoxes.h"
+#include "common/db/ConnectionList.h"
+#include "common/Dbf.h"
+#include "server/core/ServerCore.h"
+#include "server/ui/ConnectionListDialog.h"
+#include "server/ui/DialogRunner.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace gv::ui {
+
+LoginDialog::LoginDialog(ServerIds serverIds, const QString& userId, std::function<void()> editConnections,
+                         QWidget* parent)
+    : QDialog(parent), m_serverIds(std::move(serverIds)), m_user(new QLineEdit(userId, this)),
+      m_password(new QLineEdit(this)), m_servers(new QComboBox(this)),
+      m_connection(new QPushButton(QStringLiteral("Co&nnection"), this))
+{
+    setWindowTitle(QStringLiteral("Gardova - LOGIN"));
+    m_user->setObjectName(QStringLiteral("userId"));
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_servers->setObjectName(QStringLiteral("dataSource"));
+    m_connection->setAutoDefault(false);
+    connect(m_connection, &QPushButton::clicked, this, [this, editConnections] {
+        if (editConnections)
+            editConnections();
+        refillServers();
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->addButton(m_connection, QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("User ID"), m_user);
+    form->addRow(QStringLiteral("Password"), m_password);
+    form->addRow(QStringLiteral("Data Source Name"), m_servers);
+    form->addRow(buttons);
+    refillServers();
+    if (!userId.isEmpty())
+        m_password->setFocus();
+}
+
+void LoginDialog::refillServers()
+{
+    m_servers->clear();
+    if (m_serverIds)
+        m_servers->addItems(m_serverIds());
+    m_servers->setCurrentIndex(m_servers->count() > 0 ? 0 : -1);
+}
+
+std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBoxes& boxes, QString& userId,
+                                             QWidget* parent)
+{
+    const QString folder = core.config().programFolder;
+    const auto editConnections = [&boxes, folder, parent] {
+        try {
+            db::ConnectionList list(db::ConnectionList::Kind::Server, folder);
+            ConnectionListDialog d(list, boxes, parent);
+            execDialog(d);
+        } catch (const dbf::DbfError& e) {
+            boxes.Error(server::kServerTitle, e.message());
+        }
+    };
+    for (;;) {
+        LoginDialog d([&core] { return core.session().serverIds(); }, userId, editConnections, parent);
+        if (execDialog(d) != QDialog::Accepted)
+            return std::nullopt;
+        userId = d.userEdit()->text();
+        const server::LoginOutcome o = core.login(d.serverBox()->currentText(), userId, d.passwordEdit()->text());
+        if (o != server::LoginOutcome::BlankUserId)
+            return o;
+    }
+}
+
+}  // namespace gv::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "common/Dbf.h"
+#include "server/LogFiles.h"
+#include "server/ui/ListWindow.h"
+
+#include <QDate>
+
+#include <memory>
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace gv::db {
+class Database;
+}
+
+namespace gv::ui {
+
+// Rows of a query: the named columns of every row, trailing blanks removed.
+std::vector<QStringList> queryRows(db::Database& db, const QString& sql, const QStringList& columns);
+
+// "Log File Viewer": the Log folder's files under a mask ("*.DBF"/"*.CSV");
+// "&Refresh" opens the selected file in the grid, "Export" writes it as CSV.
+class LogFileViewer : public ListWindow {
+    Q_OBJECT
+public:
+    LogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes,
+                  QWidget* parent = nullptr);
+    QListWidget* files() const { return m_files; }
+    QString mask() const { return m_mask; }
+    void toggleMask();
+    bool openSelected();
+    QString exportOpen();
+
+private:
+    void listFiles();
+
+    store::TLogFiles m_logs;
+    QString m_mask = QStringLiteral("*.DBF");
+    QListWidget* m_files;
+    QPushButton* m_maskButton;
+    std::optional<dbf::Table> m_open;
+    QString m_openName;
+};
+
+// "View Card Transactions": one card's rows of one day's file.
+class CardTransactionsWindow : public ListWindow {
+    Q_OBJECT
+public:
+    CardTransactionsWindow(const QString& logFolder, const QString& cardNo, const QString& cardName,
+                           IMessageBoxes& boxes, QWidget* parent = nullptr);
+    QDateEdit* dateEdit() const { return m_date; }
+    QLabel* totalLabel() const { return m_total; }
+    void refresh();
+
+private:
+    QString m_logFolder;
+    QString m_card;
+    QDateEdit* m_date;
+    QLabel* m_total;
+};
+
+// The server's read-only card users: Find, Refresh, Export and "&Transactions".
+class CardUserWindow : public ListWindow {
+    Q_OBJECT
+public:
+    CardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    void refresh();
+    bool find(const QString& cardNo);
+    void showTransactions();
+
+private:
+    db::Database& m_db;
+    QString m_logFolder;
+};
+
+// "View Time Attendance", read-only: the daily attendance rows.
+class AttendanceView : public ListWindow {
+    Q_OBJECT
+public:
+    AttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    db::Database& m_db;
+};
+
+void openLogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes, QWidget* parent);
+void openCardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent);
+void openAttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent);
+
+}  // namespace gv::ui

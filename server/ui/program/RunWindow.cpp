@@ -1,0 +1,66 @@
+// gv::app::runWindow: the window front end of gvserver (see server/app/main.cpp).
+#include "common/widgets/QtMessagePresenter.h"
+#include "language/TTSLEngine.h"
+#include "language/widgets/WindowTranslator.h"
+#include "server/app/HeadlessOptions.h"
+#include "server/core/ServerCore.h"
+#include "server/ui/ServerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QSplashScreen>
+#include <QThread>
+
+namespace gv::app {
+
+int runWindow(int& argc, char** argv, const ServerOptions& options)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gardova CS Server"));
+    QtMessagePresenter presenter;
+    BeepSound sound;
+    MessageBoxes boxes(presenter, &sound);
+    const QString title = QStringLiteral("Gardova Server");
+
+    if (!QDir().mkpath(options.folder)) {
+        boxes.Error(title, QStringLiteral("Cannot create the program folder ") + options.folder);
+        return 1;
+    }
+    // One server per program folder (the headless mode takes the same lock).
+    QLockFile instance(QDir(options.folder).filePath(QStringLiteral("gvserver.lock")));
+    if (!instance.tryLock(0)) {
+        boxes.Error(title, QStringLiteral("Gardova Server is already running in this folder."));
+        return 1;
+    }
+
+    lang::TTSLEngine language(options.folder, lang::ProgramKind::Server);
+    lang::WindowTranslationFilter translation(language);
+    app.installEventFilter(&translation);
+    boxes.setTranslator(language.translator());
+
+    QSplashScreen splash;
+    splash.setWindowTitle(QStringLiteral("GVCS Server"));
+    splash.show();
+    const auto step = [&splash, &language](const char* text) {
+        splash.showMessage(language.TranslateText(QString::fromLatin1(text)), Qt::AlignBottom | Qt::AlignHCenter);
+        QApplication::processEvents();
+    };
+    step("Creating Gardova CS Main Module");
+    core::TServerCore core(options.core, boxes);
+    step("Gardova-Creating Communication Module");
+    QString error;
+    if (!core.start(&error)) {
+        splash.close();
+        boxes.Error(title, error);
+        return 1;
+    }
+    step("Gardova-Creating Time Attendance Module");
+    splash.close();
+
+    ui::ServerWindowParts parts;
+    parts.language = &language;
+    return ui::runServerWindow(core, boxes, parts);
+}
+
+}  // namespace gv::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "server/core/tests/CoreFixture.h"
+#include "server/ui/DialogRunner.h"
+#include "server/ui/ServerMainWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <deque>
+
+namespace gv::ui::test {
+
+using core::test::waitFor;
+
+// The core against the simulator, with the server window on it. Dialogs
+// are answered by the scripted steps: each takes the dialog the window
+// opened and returns its result.
+class WindowFixture : public core::test::CoreFixture {
+protected:
+    using Step = std::function<int(QDialog&)>;
+
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        setDialogRunner([this](QDialog& d) {
+            opened << d.windowTitle();
+            if (steps.empty())
+                return int(QDialog::Rejected);
+            Step s = std::move(steps.front());
+            steps.pop_front();
+            return s(d);
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        setDialogRunner({});
+        CoreFixture::TearDown();
+    }
+
+    void openWindow()
+    {
+        run(config());
+        parts.passwordPrompt = [this]() -> std::optional<QString> { return password; };
+        window = std::make_unique<ServerMainWindow>(*core, boxes, parts);
+        window->show();
+    }
+
+    // The codes of the "Latest All Event List" page, newest first.
+    QStringList onlineCodes() const
+    {
+        QStringList codes;
+        for (const auto& t : core->monitor().onlineList())
+            codes.prepend(t.code.str());
+        return codes;
+    }
+
+    bool lastBoxIs(const QString& text) const { return !boxes.shown().empty() && boxes.last().text == text; }
+
+    std::deque<Step> steps;
+    QStringList opened;
+    ServerWindowParts parts;
+    std::optional<QString> password = QStringLiteral("Ridara");
+    std::unique_ptr<ServerMainWindow> window;
+};
+
+}  // namespace gv::ui::test
