@@ -37,7 +37,8 @@ TEST_F(CoreFixture, ACardSwipeReachesTheDailyFileAndAConnectedClient)
     EXPECT_EQ(rows.value(0), u"SI:");
     ASSERT_GE(rows.indexOf(u"SG:"), 1);
     EXPECT_LT(rows.indexOf(u"SG:"), rows.indexOf(u"C0:100003"));
-    EXPECT_TRUE(received(a).contains(u"C0:100005"));
+    // The client fetches at the link's pace, which may trail the store.
+    EXPECT_TRUE(waitFor([&] { return received(a).contains(u"C0:100005"); }));
 }
 
 TEST_F(CoreFixture, PulseDoorCommandsFromTwoClientsReachTheSimulatorAndEveryClientSeesTheOutcome)
