@@ -74,7 +74,9 @@ void TMonitor::setDoorAlarm(const TOnlineTrans& t, bool on)
     const auto door = model::readerToDoor(model::hexByte(t.readerNo.str()));
     if (!door || !model::DoorTable::valid(*bus, *unit, *door))
         return;
-    m_doors.at(*bus, *unit, *door).alarm = on;
+    // Clients read the door flags ("SSD") under the builder's lock.
+    model::TDoorInfo& slot = m_doors.at(*bus, *unit, *door);
+    m_log.withBuilderLocked([&slot, on] { slot.alarm = on; });
 }
 
 void TMonitor::handleLine(const QString& line)
@@ -89,10 +91,12 @@ void TMonitor::handleLine(const QString& line)
 
     // 2. An acknowledgement clears every door alarm.
     if (st) {
-        for (int b = 0; b < model::BusCount; ++b)
-            for (int u = 0; u < model::UnitsPerBus; ++u)
-                for (int d = 0; d < model::DoorSlotsPerUnit; ++d)
-                    m_doors.at(b, u, d).alarm = false;
+        m_log.withBuilderLocked([this] {
+            for (int b = 0; b < model::BusCount; ++b)
+                for (int u = 0; u < model::UnitsPerBus; ++u)
+                    for (int d = 0; d < model::DoorSlotsPerUnit; ++d)
+                        m_doors.at(b, u, d).alarm = false;
+        });
         m_view->doorGridChanged();
     }
 

@@ -36,7 +36,9 @@ public:
 
 // The live monitor: handles every online line the builder produced (client
 // text, alarm state, door alarm flags, lists, last-transaction line, feed
-// line) and the operator's acknowledgement. Main thread only.
+// line) and the operator's acknowledgement. Main thread only; the door
+// alarm flags, which the client links read on their own threads, are
+// written under the builder's lock (never held while a line is handled).
 class TMonitor {
 public:
     static constexpr int OnlineRows = 200;

@@ -193,7 +193,10 @@ ExitOutcome TServerSession::closeRequested(bool alarmPending, const PasswordProm
     }
     polling.setPollingEnabled(false);
     polling.setPollingStarted(false);
-    m_log.addEvent(QStringLiteral("SH"), m_op.userId);
+    if (!m_exitRecorded) {
+        m_log.addEvent(QStringLiteral("SH"), m_op.userId);
+        m_exitRecorded = true;
+    }
     store.drain();
     return ExitOutcome::Close;
 }

@@ -90,6 +90,9 @@ public:
     // Closing the window.
     ExitOutcome closeRequested(bool alarmPending, const PasswordPrompt& prompt, IPolling& polling,
                                IStoreDrain& store);
+    // True once an exit was confirmed and its "SH" recorded (the shutdown
+    // that follows records none of its own).
+    bool exitRecorded() const { return m_exitRecorded; }
     // When the window goes: speaker off, every client disconnected.
     static void shutdown(IClientManager& clients, IToneOutput& tones);
 
@@ -111,6 +114,7 @@ private:
     Translator m_tr;
     std::unique_ptr<db::Database> m_db;
     bool m_loggedIn = false;
+    bool m_exitRecorded = false;
     TOperator m_op;
     TMenuRights m_rights;
     TTimeChangeWatch m_timeWatch;

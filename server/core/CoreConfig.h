@@ -34,6 +34,7 @@ struct ServerCoreConfig {
     int onlineIntervalMs = 500;  // online lines to the monitor
     int storeIntervalMs = 1000;  // queued records to the daily files
     int secondIntervalMs = 1000; // beeper, clock change, automatic export
+    int rebuildScheduleIntervalMs = 60000;  // the auto-rebuild schedule's tick
 };
 
 // The serial port of each of buses 0..2: empty (closed), a COM number

@@ -32,6 +32,8 @@ TServerCore::TServerCore(ServerCoreConfig config, IMessageBoxes& boxes, const IC
     connect(&m_onlineTimer, &QTimer::timeout, this, [this] { processOnlineLines(); });
     connect(&m_storeTimer, &QTimer::timeout, this, [this] { writeQueuedRecords(); });
     connect(&m_secondTimer, &QTimer::timeout, this, [this] { secondTick(); });
+    m_rebuildTimer.setInterval(m_config.rebuildScheduleIntervalMs);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, [this] { rebuildScheduleTick(); });
 }
 
 TServerCore::~TServerCore()
@@ -155,6 +157,7 @@ bool TServerCore::start(QString* error)
     m_session = std::make_unique<server::TServerSession>(m_config.programFolder, m_boxes, *m_log, *m_settings,
                                                          m_clock);
     m_session->setTranslator(tr);
+    createRebuild(tr);
 
     // Lines and records flow from the start ("SI" is written at once).
     m_onlineTimer.start();
@@ -169,10 +172,54 @@ server::LoginOutcome TServerCore::login(const QString& servId, const QString& us
     if (outcome == server::LoginOutcome::LoggedIn && m_session->database()) {
         const db::DataSource source = m_session->database()->source();
         m_source.set(source);
-        std::lock_guard lock(m_builder->lock());
-        m_cards.install(std::make_unique<store::DbCardHolderDirectory>(source));
+        {
+            std::lock_guard lock(m_builder->lock());
+            m_cards.install(std::make_unique<store::DbCardHolderDirectory>(source));
+        }
+        m_rebuildWorker->start();
+        m_rebuildWorker->setRunning(true);
     }
     return outcome;
+}
+
+server::LogoutOutcome TServerCore::logout(const server::PasswordPrompt& prompt)
+{
+    const server::LogoutOutcome outcome = m_session->logout(m_monitor->alarmState(), prompt);
+    if (outcome == server::LogoutOutcome::LoggedOut)
+        m_rebuildWorker->setRunning(false);
+    return outcome;
+}
+
+void TServerCore::createRebuild(const std::function<QString(const QString&)>& tr)
+{
+    const QDir folder(m_config.programFolder);
+    m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock);
+    m_rebuildProgress = std::make_unique<attendance::rebuild::RebuildProgress>(tr);
+    m_rebuildJobs = std::make_unique<SessionRebuildJobs>(m_source, m_logFolder);
+    m_rebuildPolls = std::make_unique<CommPollControl>(*m_comm);
+    // Both sinks are called on the worker thread.
+    const auto errorLine = [log = m_errorLog.get()](const QString& line) { log->Append(line); };
+    const auto jobFailed = [this](const QString& error) {
+        post([this, error] { m_boxes.Error(QString::fromLatin1(server::kServerTitle), error); });
+    };
+    m_rebuildWorker = std::make_unique<attendance::rebuild::RebuildWorker>(
+        m_rebuild, *m_rebuildProgress, *m_rebuildJobs, *m_rebuildPolls, *m_log, errorLine, jobFailed);
+    m_autoRebuild = std::make_unique<attendance::rebuild::AutoRebuildSchedule>(
+        folder.filePath(QString::fromLatin1(server::TavrinIni::FileName)), m_rebuild, *m_log, m_clock, tr);
+}
+
+void TServerCore::stopRebuild()
+{
+    m_rebuildTimer.stop();
+    if (m_rebuildWorker) {
+        m_rebuildWorker->setRunning(false);
+        m_rebuildWorker->stop();  // a running job is aborted and ends with its "St"/"Sv"
+    }
+}
+
+bool TServerCore::rebuildScheduleTick()
+{
+    return m_autoRebuild && m_autoRebuild->tick();
 }
 
 void TServerCore::openBuses(const BusPorts& ports)
@@ -220,13 +267,27 @@ void TServerCore::readParameters()
     try {
         const server::SoftwareSetting s = server::loadSoftwareSetting(*db);
         m_beeper->setMode(s.beepMode);
-        if (s.autoExport && s.exportTime.isValid())
-            m_autoExport.emplace(QStringLiteral("1"), s.exportTime.toString(QStringLiteral("HH:mm")));
-        else
+        if (s.autoExport && s.exportTime.isValid()) {
+            m_autoExportTime = s.exportTime.toString(QStringLiteral("HH:mm"));
+            m_autoExport.emplace(QStringLiteral("1"), m_autoExportTime);
+        } else {
             m_autoExport.reset();
+            m_autoExportTime.clear();
+        }
     } catch (const db::DbError& e) {
         message(QStringLiteral("Parameter table: ") + e.message());
     }
+}
+
+void TServerCore::setExportTime(const QTime& time)
+{
+    if (!m_autoExport || !time.isValid())
+        return;
+    m_autoExportTime = time.toString(QStringLiteral("HH:mm"));
+    m_autoExport.emplace(QStringLiteral("1"), m_autoExportTime);
+    // A day exported already is not exported again at the new time.
+    if (m_lastExportDay.isValid())
+        m_autoExport->Done(m_lastExportDay);
 }
 
 void TServerCore::checkDuplicateCards()
@@ -264,6 +325,7 @@ bool TServerCore::activate(const BusPorts& ports, QString* error)
     m_reloader->reloadDoors();
     checkDuplicateCards();
     m_secondTimer.start();
+    m_rebuildTimer.start();
     m_active = true;
     return true;
 }
@@ -289,7 +351,9 @@ void TServerCore::secondTick()
 {
     if (!m_active)
         return;
-    m_beeper->tick(m_monitor->alarmState());
+    m_lastBeeperTick = m_beeper->tick(m_monitor->alarmState());
+    if (m_onBeeperTick)
+        m_onBeeperTick(m_lastBeeperTick);
     m_session->checkClockChange();
     if (m_autoExport) {
         const QDate day = m_autoExport->Due(m_clock.now());
@@ -301,6 +365,7 @@ void TServerCore::secondTick()
                 message(QStringLiteral("Automatic export: ") + QString::fromLocal8Bit(e.what()));
             }
             m_autoExport->Done(day);
+            m_lastExportDay = day;
         }
     }
 }
@@ -313,9 +378,13 @@ bool TServerCore::shutdown()
     m_onlineTimer.stop();
     m_storeTimer.stop();
     m_secondTimer.stop();
+    stopRebuild();
 
     m_comm->SetPollingEnabled(false);
-    m_log->addEvent(QStringLiteral("SH"), m_session->loggedIn() ? m_session->currentOperator().userId : QString());
+    // The window's exit recorded "SH" already.
+    if (!m_session->exitRecorded())
+        m_log->addEvent(QStringLiteral("SH"),
+                        m_session->loggedIn() ? m_session->currentOperator().userId : QString());
     processOnlineLines();  // the clients still see "SH"
     writeQueuedRecords();
     if (m_linkOpen)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "attendance/rebuild/AutoRebuildSchedule.h"
+#include "attendance/rebuild/RebuildProgress.h"
+#include "attendance/rebuild/RebuildRequests.h"
+#include "attendance/rebuild/RebuildWorker.h"
 #include "common/Clock.h"
+#include "common/DebugLog.h"
 #include "common/model/ControllerTable.h"
 #include "common/model/FileRecordSpill.h"
 #include "common/model/TransRecord.h"
@@ -25,10 +30,12 @@
 #include "server/core/CoreConfig.h"
 #include "server/core/CoreServices.h"
 #include "server/core/DbAdapters.h"
+#include "server/core/RebuildBindings.h"
 #include "server/core/SessionSource.h"
 #include "server/core/TableReloader.h"
 
 #include <QObject>
+#include <QTime>
 #include <QTimer>
 
 #include <functional>
@@ -53,13 +60,16 @@ namespace gv::core {
 //   activate(ports)          buses opened, polling, client links, timers
 //   shutdown() -> "SH" .. "SJ", every queued record written
 //
-// Attendance rebuild requests from clients ("SR1".."SR4") wait in
-// rebuildRequests() for the rebuild worker to take them.
+// Attendance rebuild requests from clients ("SR1".."SR4") and from the
+// auto-rebuild schedule (ticked every minute once active) wait in
+// rebuildRequests(); the rebuild worker runs them while an operator is
+// logged on, with polling suspended, and stops before "SJ".
 class TServerCore : public QObject {
     Q_OBJECT
 public:
     using TransactionListener = std::function<void(const model::TOnlineTrans&)>;
     using MessageListener = std::function<void(const QString&)>;
+    using BeeperListener = std::function<void(const server::TBeeper::Tick&)>;
 
     static constexpr const char* SpillFileName = "StoreQueue.spl";
 
@@ -73,13 +83,18 @@ public:
     // reason) when the program folder cannot be used; a link that cannot be
     // opened is only reported to the message listener.
     bool start(QString* error = nullptr);
+    // A successful log-in starts the rebuild worker (database open) and lets it run.
     server::LoginOutcome login(const QString& servId, const QString& userId, const QString& password);
+    // The operator's logout (the session's rules); the rebuild worker waits
+    // until the next log-in.
+    server::LogoutOutcome logout(const server::PasswordPrompt& prompt);
     // After a successful log-in: opens the serial buses, writes the port
     // choice back, enables polling, opens the client links, starts the
     // timers, reloads controllers and doors and checks for duplicate cards.
     // False when the client links cannot be opened.
     bool activate(const BusPorts& ports, QString* error = nullptr);
-    // Stops polling, records "SH", disconnects the clients, ends the
+    // Stops polling and the rebuild worker, records "SH" (unless the
+    // session's exit did already), disconnects the clients, ends the
     // communication module ("SJ") and writes every queued record. True when
     // everything was written. Safe to call twice.
     bool shutdown();
@@ -95,11 +110,21 @@ public:
     void setMessageListener(MessageListener f) { m_onMessage = std::move(f); }
     // The beeper's tones; silent unless set. Must outlive the core.
     void setToneOutput(server::IToneOutput* tones);
+    // Every beeper tick (once a second while active): the alarm panel's
+    // colour and tone of that tick. Core thread.
+    void setBeeperListener(BeeperListener f) { m_onBeeperTick = std::move(f); }
+    const server::TBeeper::Tick& lastBeeperTick() const { return m_lastBeeperTick; }
+    // "Software Setting" changed the export time: used from the next tick.
+    // Switching the export on or off takes effect at the next start.
+    void setExportTime(const QTime& time);
+    bool autoExportEnabled() const { return m_autoExport.has_value(); }
+    QString autoExportTime() const { return m_autoExportTime; }
 
     // The timers' work, also callable directly.
     int processOnlineLines();
     int writeQueuedRecords();
     void secondTick();
+    bool rebuildScheduleTick();
 
     const ServerCoreConfig& config() const { return m_config; }
     QString logFolder() const { return m_logFolder; }
@@ -113,7 +138,11 @@ public:
     proto::TCommSys& comm() { return *m_comm; }
     link::ClientManager& clientManager() { return *m_manager; }
     link::ClientLinkServer& linkServer() { return *m_linkServer; }
-    link::KeptRebuildRequests& rebuildRequests() { return m_rebuild; }
+    attendance::rebuild::RebuildRequests& rebuildRequests() { return m_rebuild; }
+    const server::IRebuildStatus& rebuildStatus() const { return m_rebuild; }
+    attendance::rebuild::RebuildProgress& rebuildProgress() { return *m_rebuildProgress; }
+    attendance::rebuild::RebuildWorker& rebuildWorker() { return *m_rebuildWorker; }
+    attendance::rebuild::AutoRebuildSchedule& autoRebuild() { return *m_autoRebuild; }
     TFeedServer* feedServer() { return m_feed.get(); }
     store::TTransactionStore& store() { return *m_store; }
     model::TransStoreQueue& storeQueue() { return *m_queue; }
@@ -132,6 +161,8 @@ private:
     void openBuses(const BusPorts& ports);
     void readParameters();
     void checkDuplicateCards();
+    void createRebuild(const std::function<QString(const QString&)>& tr);
+    void stopRebuild();
 
     ServerCoreConfig m_config;
     IMessageBoxes& m_boxes;
@@ -159,7 +190,7 @@ private:
     TFeedQueue m_feedQueue;
     std::unique_ptr<TFeedServer> m_feed;
     DbSystemUsers m_users{m_source};
-    link::KeptRebuildRequests m_rebuild;
+    attendance::rebuild::RebuildRequests m_rebuild;
     std::unique_ptr<CoreServices> m_services;
     std::unique_ptr<link::ClientManager> m_manager;
     std::unique_ptr<link::CommandExecutor> m_executor;
@@ -174,10 +205,23 @@ private:
     std::unique_ptr<server::TBeeper> m_beeper;
     std::unique_ptr<server::TServerSession> m_session;
     std::optional<store::TAutoExport> m_autoExport;
+    QString m_autoExportTime;
+    QDate m_lastExportDay;
+    BeeperListener m_onBeeperTick;
+    server::TBeeper::Tick m_lastBeeperTick;
+
+    // The attendance rebuild; the worker goes before what it uses.
+    std::unique_ptr<TDebugLog> m_errorLog;
+    std::unique_ptr<attendance::rebuild::RebuildProgress> m_rebuildProgress;
+    std::unique_ptr<SessionRebuildJobs> m_rebuildJobs;
+    std::unique_ptr<CommPollControl> m_rebuildPolls;
+    std::unique_ptr<attendance::rebuild::RebuildWorker> m_rebuildWorker;
+    std::unique_ptr<attendance::rebuild::AutoRebuildSchedule> m_autoRebuild;
 
     QTimer m_onlineTimer;
     QTimer m_storeTimer;
     QTimer m_secondTimer;
+    QTimer m_rebuildTimer;
     bool m_started = false;
     bool m_active = false;
     bool m_linkOpen = false;

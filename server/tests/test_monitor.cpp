@@ -95,6 +95,11 @@ TEST_P(OnlineLineRules, Effects)
     if (c.doorCleared)
         doors.at(c.doorCleared->bus, c.doorCleared->unit, c.doorCleared->door).alarm = true;
     resetCounters();
+    // The door flag as seen while the builder's lock (the "SSD" readers' lock) is still held.
+    const std::optional<Door> target = c.doorMarked ? c.doorMarked : c.doorCleared;
+    std::optional<bool> seenLocked;
+    if (target)
+        log.stillLocked = [&] { seenLocked = doors.at(target->bus, target->unit, target->door).alarm; };
 
     monitor.handleLine(line(c.code, c.bus, c.unit, c.reader));
 
@@ -109,6 +114,10 @@ TEST_P(OnlineLineRules, Effects)
         EXPECT_EQ(marked, 1);
     } else {
         EXPECT_EQ(marked, 0);
+    }
+    if (target) {
+        ASSERT_TRUE(seenLocked.has_value()) << "door flag written without the builder's lock";
+        EXPECT_EQ(*seenLocked, c.doorMarked.has_value());
     }
     EXPECT_EQ(reloader.controllers, c.controllerReloads);
     EXPECT_EQ(reloader.doors, c.doorReloads);

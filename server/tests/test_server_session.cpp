@@ -167,11 +167,17 @@ TEST_P(SessionTest, ExitRules)
     EXPECT_EQ(store.drains, 0);
 
     EXPECT_EQ(session->closeRequested(false, answer(std::nullopt), polling, store), ExitOutcome::Cancelled);
+    EXPECT_FALSE(session->exitRecorded());
     EXPECT_EQ(session->closeRequested(false, answer("Ridara"), polling, store), ExitOutcome::Close);
     EXPECT_FALSE(polling.enabled);
     EXPECT_FALSE(polling.started);
     EXPECT_EQ(log.codes(), (QStringList{"S5", "SH"}));
     EXPECT_EQ(store.drains, 1);
+    EXPECT_TRUE(session->exitRecorded());
+    // A second confirmed close (menu exit, then the window's close) records no second "SH".
+    boxes.answerNext(true);
+    EXPECT_EQ(session->exitFromMenu(false, answer("Ridara"), polling, store), ExitOutcome::Close);
+    EXPECT_EQ(log.codes(), (QStringList{"S5", "SH"}));
 
     test::FakeClients clients;
     test::FakeTones tones;

@@ -10,27 +10,13 @@
 #include <QApplication>
 
 namespace gv::ui {
-namespace {
-
-// The rebuild requests the core keeps for the worker, as the purge sees them.
-class KeptRequestsStatus final : public server::IRebuildStatus {
-public:
-    explicit KeptRequestsStatus(link::IRebuildRequests& r) : m_r(r) {}
-    bool rebuildBusy() const override { return m_r.dailyPending() || m_r.monthlyPending(); }
-
-private:
-    link::IRebuildRequests& m_r;
-};
-
-}  // namespace
 
 HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes& boxes,
                                          const ServerWindowParts& parts, QWidget* window)
     : QObject(window), m_core(core), m_boxes(boxes), m_parts(parts), m_window(window),
       m_hk(std::make_unique<server::THousekeeping>(
           boxes, core.transactionLog(), core.clients(), parts.clock ? *parts.clock : SystemClock::instance(),
-          [&core] { return core.session().currentOperator().userId; })),
-      m_keptStatus(std::make_unique<KeptRequestsStatus>(core.rebuildRequests()))
+          [&core] { return core.session().currentOperator().userId; }))
 {
 }
 
@@ -38,7 +24,7 @@ HousekeepingActions::~HousekeepingActions() = default;
 
 const server::IRebuildStatus& HousekeepingActions::rebuildStatus() const
 {
-    return m_parts.rebuildStatus ? *m_parts.rebuildStatus : *m_keptStatus;
+    return m_parts.rebuildStatus ? *m_parts.rebuildStatus : m_core.rebuildStatus();
 }
 
 ProgressLinesWindow& HousekeepingActions::progressWindow(const QString& title)
@@ -112,6 +98,9 @@ void HousekeepingActions::softwareSetting()
     if (!db)
         return;
     SoftwareSettingWindow w(*db, m_boxes, m_window);
+    // The export time takes effect at once; switching the export on or off
+    // waits for the next start.
+    w.setOnSaved([this](const server::SoftwareSetting& s) { m_core.setExportTime(s.exportTime); });
     execDialog(w);
     // The beeper mode takes effect when the window closes.
     try {

@@ -53,7 +53,6 @@ private:
     const ServerWindowParts& m_parts;
     QWidget* m_window;
     std::unique_ptr<server::THousekeeping> m_hk;
-    std::unique_ptr<server::IRebuildStatus> m_keptStatus;
     std::unique_ptr<ProgressLinesWindow> m_progress;
 };
 

@@ -148,8 +148,11 @@ void SoftwareSettingWindow::modify()
 {
     try {
         EditPcSettingDialog d(server::loadSoftwareSetting(m_db), this);
-        if (execDialog(d) == QDialog::Accepted)
+        if (execDialog(d) == QDialog::Accepted) {
             server::saveSoftwareSetting(m_db, d.setting());
+            if (m_onSaved)
+                m_onSaved(d.setting());
+        }
     } catch (const db::DbError& e) {
         m_boxes.Error(kTitle, e.message());
     }

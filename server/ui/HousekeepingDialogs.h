@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -70,7 +72,11 @@ private:
 class SoftwareSettingWindow : public QDialog {
     Q_OBJECT
 public:
+    using Saved = std::function<void(const server::SoftwareSetting&)>;
+
     SoftwareSettingWindow(db::Database& db, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    // Told each setting "Edit PC Setting" stored.
+    void setOnSaved(Saved f) { m_onSaved = std::move(f); }
     void refresh();
     void modify();
     QLabel* alarmTypeLabel() const { return m_alarmType; }
@@ -81,6 +87,7 @@ private:
     IMessageBoxes& m_boxes;
     QLabel* m_alarmType;
     QLabel* m_export;
+    Saved m_onSaved;
 };
 
 // "SQL Script Executer": a text area with Execute, Clear, Load and Save.

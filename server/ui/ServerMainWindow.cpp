@@ -62,6 +62,7 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
         m_parts.processStarter = &m_starter;
     if (!m_parts.clock)
         m_parts.clock = &SystemClock::instance();
+    bindRebuildParts(m_parts, m_core);
     m_hk = std::make_unique<HousekeepingActions>(m_core, m_boxes, m_parts, this);
 
     buildPages();
@@ -71,6 +72,7 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
     resize(1100, 640);
 
     m_core.monitor().setView(this);
+    m_core.setBeeperListener([this](const server::TBeeper::Tick& t) { showBeeperTick(t); });
     QPointer<ServerMainWindow> self(this);
     m_core.comm().SetScanIndicator([self](int bus, int unit, bool down) {
         if (bus > 1)
@@ -105,6 +107,7 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
 ServerMainWindow::~ServerMainWindow()
 {
     m_core.comm().SetScanIndicator({});
+    m_core.setBeeperListener({});
     m_core.monitor().setView(nullptr);
 }
 
@@ -428,9 +431,25 @@ void ServerMainWindow::lastTransactionChanged()
 
 void ServerMainWindow::alarmPanelRestored()
 {
-    m_alarmRed = false;
     m_pages->tabBar()->setTabTextColor(AlarmEvents, QColor());
     m_alarm->setStyleSheet(QString());
+}
+
+void ServerMainWindow::showBeeperTick(const server::TBeeper::Tick& tick)
+{
+    // Red with the low tone, yellow with the high one, as the beeper alternates.
+    switch (tick.panel) {
+    case server::PanelColour::Red:
+        m_alarm->setStyleSheet(panelStyle(QColor(Qt::black), kRed));
+        break;
+    case server::PanelColour::Yellow:
+        m_alarm->setStyleSheet(panelStyle(QColor(Qt::black), QColor(Qt::yellow)));
+        break;
+    case server::PanelColour::Normal:
+        if (!m_alarm->styleSheet().isEmpty())
+            m_alarm->setStyleSheet(QString());
+        break;
+    }
 }
 
 void ServerMainWindow::showBus(int bus, int unit, bool down)
@@ -444,16 +463,9 @@ void ServerMainWindow::showBus(int bus, int unit, bool down)
 void ServerMainWindow::secondTick()
 {
     m_clock->setText(server::clockText(m_parts.clock->now()));
-    // The beeper panel: its caption, flashing red and yellow while an alarm waits.
+    // The beeper panel's caption; its colour follows the beeper's ticks.
     m_alarm->setText(tr(m_core.beeper().caption()));
-    if (m_core.monitor().alarmState()) {
-        m_alarmRed = !m_alarmRed;
-        m_alarm->setStyleSheet(panelStyle(QColor(Qt::black), m_alarmRed ? kRed : QColor(Qt::yellow)));
-    }
-    const server::IRebuildStatus* rebuild = m_parts.rebuildStatus;
-    const bool busy = rebuild ? rebuild->rebuildBusy()
-                              : (m_core.rebuildRequests().dailyPending() || m_core.rebuildRequests().monthlyPending());
-    m_rebuildStatus->setChecked(busy);
+    showRebuildStatus();
     refreshClients();
 
     db::Database* db = m_core.session().database();
@@ -462,6 +474,22 @@ void ServerMainWindow::secondTick()
         m_closing = true;
         close();
     }
+}
+
+void ServerMainWindow::showRebuildStatus()
+{
+    m_rebuildStatus->setChecked(m_parts.rebuildStatus->rebuildBusy());
+    if (!m_parts.rebuildProgress)
+        return;
+    // The hint shows the running job's panels.
+    QStringList lines;
+    for (const QString& p : m_parts.rebuildProgress->snapshot())
+        if (!p.isEmpty() && (lines.isEmpty() || lines.last() != p))
+            lines << p;
+    const QString hint = QStringLiteral("Rebuild Time Attendance Status") +
+                         (lines.isEmpty() ? QString() : u'\n' + lines.join(u'\n'));
+    if (m_rebuildStatus->toolTip() != hint)
+        m_rebuildStatus->setToolTip(hint);
 }
 
 void ServerMainWindow::diskTick()
@@ -510,7 +538,7 @@ bool ServerMainWindow::defaultRelogin()
 
 void ServerMainWindow::logout()
 {
-    const server::LogoutOutcome o = m_core.session().logout(m_core.monitor().alarmState(), prompt());
+    const server::LogoutOutcome o = m_core.logout(prompt());
     if (o != server::LogoutOutcome::LoggedOut)
         return;
     m_pages->setCurrentIndex(AllEvents);

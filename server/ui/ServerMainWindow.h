@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/Beeper.h"
 #include "server/Monitor.h"
 #include "server/ProcessStarter.h"
 #include "server/ui/ServerWindowParts.h"
@@ -72,6 +73,8 @@ public:
 
     // The one-second and twenty-second timers' work.
     void secondTick();
+    // The core's beeper tick: the alarm panel's colour.
+    void showBeeperTick(const server::TBeeper::Tick& tick);
     void diskTick();
     void refreshClients();
 
@@ -98,6 +101,7 @@ private:
     void showTransactions(Page page, const std::deque<model::TOnlineTrans>& list);
     void showBus(int bus, int unit, bool down);
     void updateUserPanel();
+    void showRebuildStatus();
     void showHelp();
     server::PasswordPrompt prompt();
     bool defaultRelogin();
@@ -122,7 +126,6 @@ private:
     QTimer m_secondTimer;
     QTimer m_diskTimer;
     QString m_lastUserId;
-    bool m_alarmRed = false;
     bool m_inAcknowledge = false;
     bool m_closing = false;
 };

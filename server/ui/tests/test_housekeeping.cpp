@@ -3,11 +3,14 @@
 
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/HousekeepingDialogs.h"
+#include "server/SoftwareSetting.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QFile>
+#include <QTimeEdit>
 
 using namespace gv;
 using namespace gv::ui;
@@ -136,4 +139,34 @@ TEST_F(WindowFixture, SoftwareSettingChangesTheBeeperWhenItsWindowCloses)
     EXPECT_EQ(core->beeper().mode(), 3);
     window->secondTick();
     EXPECT_EQ(window->alarmPanel()->text(), u"Beeper Control : No Sound");
+}
+
+TEST_F(WindowFixture, SoftwareSettingExportTimeTakesEffectAtOnceTheSwitchAtTheNextStart)
+{
+    {
+        db::Database db(db::DataSourceRegistry(dir.path()).resolve(QStringLiteral("GvcsServer")));
+        server::SoftwareSetting s;
+        s.autoExport = true;
+        s.exportTime = QTime(23, 0);
+        server::saveSoftwareSetting(db, s);
+    }
+    openWindow();
+    ASSERT_TRUE(core->autoExportEnabled());
+    EXPECT_EQ(core->autoExportTime(), u"23:00");
+    steps.push_back([&](QDialog& d) {
+        auto* w = qobject_cast<SoftwareSettingWindow*>(&d);
+        steps.push_back([](QDialog& e) {
+            auto* edit = qobject_cast<EditPcSettingDialog*>(&e);
+            edit->exportTimeEdit()->setTime(QTime(6, 15));
+            edit->autoExportBox()->setChecked(false);
+            return int(QDialog::Accepted);
+        });
+        w->modify();
+        EXPECT_EQ(core->autoExportTime(), u"06:15");  // before the window closes
+        return int(QDialog::Accepted);
+    });
+    window->action(ServerMainWindow::Act::SoftwareSetting)->trigger();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(core->autoExportTime(), u"06:15");
+    EXPECT_TRUE(core->autoExportEnabled()) << "switching the export off waits for the next start";
 }

@@ -62,6 +62,24 @@ TEST_F(WindowFixture, AnAlarmMarksTheDoorAndBlocksLogoutAndExitUntilAcknowledged
     EXPECT_TRUE(window->lastTransPanel()->text().contains(u"Door Forced Open"));
     EXPECT_EQ(window->pageModel(ServerMainWindow::AllEvents)->cell(0, 11), u"(CG) Door Forced Open");
 
+    // The alarm panel follows the core's beeper ticks (red with 500 Hz, yellow
+    // with 1000 Hz, alternating); the window's own clock tick leaves it alone.
+    std::vector<server::PanelColour> colours;
+    for (int i = 0; i < 3; ++i) {
+        core->secondTick();
+        const server::TBeeper::Tick tick = core->lastBeeperTick();
+        colours.push_back(tick.panel);
+        const bool red = tick.panel == server::PanelColour::Red;
+        ASSERT_NE(tick.panel, server::PanelColour::Normal);
+        EXPECT_EQ(tick.frequencyHz, red ? server::TBeeper::LowHz : server::TBeeper::HighHz);
+        const QString style = window->alarmPanel()->styleSheet();
+        EXPECT_TRUE(style.contains(red ? QColor(Qt::red).name() : QColor(Qt::yellow).name())) << style.toStdString();
+        window->secondTick();
+        EXPECT_EQ(window->alarmPanel()->styleSheet(), style);
+    }
+    EXPECT_NE(colours[0], colours[1]);
+    EXPECT_EQ(colours[0], colours[2]);
+
     // The picture with live transactions and the alarm.
     window->secondTick();
     window->showNormal();
@@ -87,6 +105,9 @@ TEST_F(WindowFixture, AnAlarmMarksTheDoorAndBlocksLogoutAndExitUntilAcknowledged
     EXPECT_EQ(onlineCodes().value(0), u"ST");
     EXPECT_EQ(doorAlarm(doors, QStringLiteral("Entrance D2")), u"No");
     EXPECT_EQ(window->pages()->tabBar()->tabTextColor(ServerMainWindow::AlarmEvents), QColor());
+    core->secondTick();
+    EXPECT_EQ(core->lastBeeperTick().panel, server::PanelColour::Normal);
+    EXPECT_TRUE(window->alarmPanel()->styleSheet().isEmpty());
 
     // Now the exit goes through: polling off, "SH" written.
     boxes.answerNext(true);
@@ -97,6 +118,12 @@ TEST_F(WindowFixture, AnAlarmMarksTheDoorAndBlocksLogoutAndExitUntilAcknowledged
     const QStringList rows = core::test::dailyRows(core->logFolder());
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& r) { return r.startsWith(u"SH:"); }))
         << rows.join(u' ').toStdString();
+    // The program's shutdown after the window closed adds "SJ" but no second "SH".
+    EXPECT_TRUE(core->shutdown());
+    const QStringList all = core::test::dailyRows(core->logFolder());
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const QString& r) { return r.startsWith(u"SH:"); }), 1)
+        << all.join(u' ').toStdString();
+    EXPECT_EQ(all.value(all.size() - 1), u"SJ:");
 }
 
 TEST_F(WindowFixture, LogoutAndExitAskForThePassword)

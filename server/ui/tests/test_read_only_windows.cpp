@@ -134,3 +134,54 @@ TEST_F(WindowFixture, FeedWindowShowsItsStateAndHelp)
     EXPECT_TRUE(FeedWindow::HelpText.contains(u"\"XX\""));
     EXPECT_TRUE(steps.empty());
 }
+
+TEST_F(WindowFixture, RebuildProgressWindowShowsTheWorkersPanelsAndItsCancelAbortsTheJob)
+{
+    openWindow();
+    // Nothing pending: "&Cancel" has nothing to abort and records nothing.
+    steps.push_back([&](QDialog& d) {
+        auto* w = qobject_cast<RebuildProgressWindow*>(&d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(waitFor([&] { return w->panel(5)->text() == u"Ready .."; }));  // the worker's idle check
+        boxes.answerNext(true);
+        EXPECT_FALSE(w->cancelJob());
+        return int(QDialog::Rejected);
+    });
+    window->action(ServerMainWindow::Act::RebuildProgress)->trigger();
+    ASSERT_TRUE(steps.empty());
+    EXPECT_FALSE(onlineCodes().contains(QStringLiteral("Sw")));
+
+    // A long daily job: the window shows what the worker does, "&Cancel" records "Sw" and aborts it.
+    ASSERT_TRUE(core->rebuildRequests().queueDaily(QStringLiteral("19990101"), QStringLiteral("20201231"), 1));
+    QString shownWhileRunning;
+    steps.push_back([&](QDialog& d) {
+        auto* w = qobject_cast<RebuildProgressWindow*>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(waitFor([&] { return w->panel(5)->text().startsWith(u"Processing 1999/"); }))
+            << w->panel(5)->text().toStdString();
+        const QString step = w->panel(1)->text();
+        EXPECT_TRUE(step == u"Rebuilding Empty Daily Transaction" || step == u"Collecting Daily Transaction")
+            << step.toStdString();
+        shownWhileRunning = w->panel(2)->text();
+        window->secondTick();
+        EXPECT_TRUE(window->rebuildStatusButton()->isChecked());
+        boxes.answerNext(true);  // "Confirm to cancel process?"
+        EXPECT_TRUE(w->cancelJob());
+        EXPECT_TRUE(lastBoxIs(QStringLiteral("Confirm to cancel process?")));
+        return int(QDialog::Rejected);
+    });
+    window->action(ServerMainWindow::Act::RebuildProgress)->trigger();
+    ASSERT_TRUE(steps.empty());
+    EXPECT_EQ(shownWhileRunning, u"From 19990101 to 20201231");
+    ASSERT_TRUE(waitFor([&] { return !core->rebuildRequests().rebuildBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return onlineCodes().contains(QStringLiteral("St")); }));
+    const QStringList codes = onlineCodes();  // newest first
+    EXPECT_GT(codes.indexOf(QStringLiteral("Ss")), codes.indexOf(QStringLiteral("Sw")));
+    EXPECT_GT(codes.indexOf(QStringLiteral("Sw")), codes.indexOf(QStringLiteral("St")));
+    window->secondTick();
+    EXPECT_FALSE(window->rebuildStatusButton()->isChecked());
+    EXPECT_FALSE(core->comm().PollingSuspended());
+}
