@@ -385,6 +385,7 @@ int TCommSys::pollPass(int bus)
             break;
         bool down;
         int digits;
+        std::int32_t asked;
         QByteArray data;
         {
             std::lock_guard l(m_tableLock);
@@ -403,7 +404,8 @@ int TCommSys::pollPass(int bus)
             if (c.nextSequence < 0 || c.nextSequence > c.maxSequence)
                 c.nextSequence = 0;
             digits = model::modelParams(c.model).sequenceDigits;
-            data = pollData(c.nextSequence, digits);
+            asked = c.nextSequence;
+            data = pollData(asked, digits);
         }
         downPolled = downPolled || down;
         ++polled;
@@ -429,9 +431,15 @@ int TCommSys::pollPass(int bus)
         {
             std::lock_guard l(m_tableLock);
             model::TController& c = m_table.at(bus, unit);
+            // A reply that hands out events yet points back at the number just
+            // asked for answers an earlier poll of the same number that came too
+            // late: its events were taken from the reply that moved us here.
+            const bool stale = reply.nextSequence && *reply.nextSequence == asked &&
+                               (!reply.events.empty() || reply.droppedEvents > 0);
             if (reply.accepted) {
-                for (const ControllerEvent& e : reply.events)
-                    m_builder.add(eventTransaction(e, bus, unit));
+                if (!stale)
+                    for (const ControllerEvent& e : reply.events)
+                        m_builder.add(eventTransaction(e, bus, unit));
                 if (c.isDown())
                     addTransaction(QStringLiteral("SL"), bus, unit);
                 c.failureCount = 0;
