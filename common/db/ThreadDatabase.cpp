@@ -28,6 +28,13 @@ Database& threadDatabase(const DataSource& source)
     auto& map = connections();
     const QString key = keyOf(source);
     auto it = map.find(key);
+    // A connection whose server went away stays broken (the driver reports it
+    // closed after the failing call): open a new one, so the thread recovers
+    // when the server is back.
+    if (it != map.end() && !it->second->connection().isOpen()) {
+        map.erase(it);
+        it = map.end();
+    }
     if (it == map.end())
         it = map.emplace(key, std::make_unique<Database>(source)).first;
     return *it->second;
