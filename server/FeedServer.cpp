@@ -1,5 +1,7 @@
 #include "server/FeedServer.h"
 
+#include "server/FeedRequests.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -80,16 +82,8 @@ void TFeedServer::onReadyRead(QTcpSocket* socket)
     const QByteArray data = socket->read(MaxReadPerEvent);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
-    const bool lines = data.contains('\n') || data.contains('\r');
-    if (!lines) {
-        handleRequest(socket, data);
-        return;
-    }
-    QByteArray normalized = data;
-    normalized.replace('\r', '\n');
-    for (const QByteArray& request : normalized.split('\n'))
-        if (!request.isEmpty())
-            handleRequest(socket, request);
+    for (const QByteArray& request : SplitFeedRequests(data))
+        handleRequest(socket, request);
 }
 
 void TFeedServer::handleRequest(QTcpSocket* socket, const QByteArray& request)
@@ -97,7 +91,7 @@ void TFeedServer::handleRequest(QTcpSocket* socket, const QByteArray& request)
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     Q_EMIT LogLine(QStringLiteral("R <<") + QString::fromLatin1(request));
-    if (!request.startsWith('P'))
+    if (!IsFeedLineRequest(request))
         return;
     if (socket->bytesToWrite() > MaxPendingBytesPerClient) {
         socket->abort();  // it stopped reading; a line taken for it would be lost
