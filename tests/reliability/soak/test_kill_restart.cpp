@@ -1,0 +1,126 @@
+// gvserver killed (SIGKILL) under load and started again on the same folder:
+// it starts despite the lock file of the killed one, goes on collecting, and
+// loses at most what was between the builder and the daily file when it was
+// killed; events collected but not yet confirmed come again after the restart.
+#include "Soak.h"
+
+#include <iostream>
+#include <set>
+
+using namespace gv;
+using namespace gv::soak;
+
+namespace {
+
+std::map<std::pair<int, int>, std::pair<int, int>> uniqueAndDuplicates(const QStringList& keys)
+{
+    std::map<std::pair<int, int>, std::set<QString>> seen;
+    std::map<std::pair<int, int>, std::pair<int, int>> out;
+    for (const QString& k : keys) {
+        const QStringList p = k.split(u' ');
+        if (!p.value(2).startsWith(u'C'))
+            continue;
+        const std::pair<int, int> unit{p[3].toInt(), p[4].toInt()};
+        auto& [unique, dup] = out[unit];
+        if (seen[unit].insert(k).second)
+            ++unique;
+        else
+            ++dup;
+    }
+    return out;
+}
+
+bool fileContains(const QString& path, const char* text)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesAtMostItsLastSecond)
+{
+    gv::test::TempDir dir;
+    sample::SampleSite site = sample::demoSite();
+    installSite(dir.path(), site);
+    SimProcess sim(site);
+    ASSERT_TRUE(sim.ready());
+    const int units = int(site.controllers.size());
+    const ServerPorts ports;
+    QProcess first;
+    startServer(first, dir.path(), sim, ports);
+    ASSERT_TRUE(first.waitForStarted());
+    // Card numbers count up per unit, so every event is distinct.
+    ASSERT_EQ(sim.command(QStringLiteral("traffic * * 5"), 1).value(0), QStringLiteral("traffic on %1 units").arg(units));
+    const QString log = QDir(dir.path()).filePath(QStringLiteral("Log"));
+    QDeadlineTimer busy(60000);
+    qsizetype before = 0;
+    while (!busy.hasExpired()) {
+        try {
+            before = readDailyFiles(log).keys.size();
+        } catch (const std::exception&) {
+        }
+        if (before > 60)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_GT(before, 60) << "the first server stored transactions";
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // events wait in the controllers meanwhile
+
+    QProcess second;
+    startServer(second, dir.path(), sim, ports);
+    ASSERT_TRUE(second.waitForStarted());
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("server.out"));
+    QDeadlineTimer login(30000);
+    int logins = 0;
+    while (!login.hasExpired()) {
+        QFile f(out);
+        logins = f.open(QIODevice::ReadOnly) ? int(f.readAll().count(" SG ")) : 0;
+        if (logins >= 2 || second.state() != QProcess::Running)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(logins, 2) << "the second server logged in; stderr: " << QFile(QDir(dir.path()).filePath("server.err")).size();
+
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // load on the second server
+    sim.command(QStringLiteral("traffic * * 0"), 1);
+    QDeadlineTimer drain(120000);
+    auto st = sim.status(units);
+    auto collected = [&] {
+        if (int(st.size()) != units)
+            return false;
+        for (const auto& [k, v] : st)
+            if (v.second != 0)
+                return false;
+        return true;
+    };
+    while (!collected() && !drain.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        st = sim.status(units);
+    }
+    ASSERT_TRUE(collected()) << "the second server collected everything";
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // store timer
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(fileContains(QDir(dir.path()).filePath(QStringLiteral("server.err")), "AddressSanitizer"));
+
+    const auto counts = uniqueAndDuplicates(readDailyFiles(log).keys);
+    long long generated = 0, stored = 0, lost = 0, duplicates = 0;
+    for (const auto& [unit, v] : st) {
+        generated += v.first;
+        const auto it = counts.find(unit);
+        const int unique = it == counts.end() ? 0 : it->second.first;
+        stored += unique;
+        duplicates += it == counts.end() ? 0 : it->second.second;
+        lost += v.first - unique;
+        EXPECT_LE(unique, v.first) << "no event made up";
+    }
+    // At 5 events a second per unit: the store writes once a second, so up to
+    // about a second of records waits in memory; allow two.
+    EXPECT_LE(lost, 2LL * 5 * units) << "lost more than the last second before the kill";
+    std::cout << "kill/restart: " << units << " controllers, " << generated << " events, " << stored
+              << " stored, " << lost << " lost at the kill, " << duplicates << " collected twice" << std::endl;
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The Log folder's disk fills up in the middle of a burst: what fitted is in
+// the day's file, the rest waits in the store and is written, once and in
+// order, as soon as there is room again; the file stays readable throughout.
+#include <gtest/gtest.h>
+
+#include "common/Dbf.h"
+#include "common/model/FileRecordSpill.h"
+#include "common/model/TransStoreQueue.h"
+#include "server/TransactionStore.h"
+#include "server/tests/StoreFixtures.h"
+#include "testsupport/TempDir.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <unistd.h>
+
+using namespace gv;
+
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A size-limited tmpfs mounted over a temporary folder (root only).
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size)
+    {
+        m_mounted = ::geteuid() == 0 &&
+                    run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", QStringLiteral("size=%1").arg(size), "tmpfs", m_dir.path()});
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    bool grow(const char* size)
+    {
+        return run(QStringLiteral("mount"), {"-o", QStringLiteral("remount,size=%1").arg(size), m_dir.path()});
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    gv::test::TempDir m_dir;
+    bool m_mounted = false;
+};
+
+TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
+{
+    SmallDisk disk("48k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs (an unwritable Log folder is covered by the store's tests)";
+    gv::test::TempDir spillDir;  // the spill lives beside the program, not on the full disk
+    model::FileRecordSpill spill(spillDir.file(QStringLiteral("StoreQueue.spl")));
+    model::TransStoreQueue queue(model::TransStoreQueue::DefaultCapacity, &spill);
+    const QString log = QDir(disk.path()).filePath(QStringLiteral("Log"));
+    store::TTransactionStore store(log, queue);
+    int errors = 0;
+    store.SetErrorHandler([&](const QString&) { ++errors; });
+
+    constexpr int total = 2000;  // far more than 48 KiB of records
+    for (int i = 0; i < total; ++i)
+        ASSERT_TRUE(queue.put(gv::test::makeRecord("2024/05/06", "08:00:00", "C0", QStringLiteral("%1").arg(i, 6, 10, QChar('0')))));
+    const int first = store.Tick();
+    EXPECT_GT(errors, 0) << "a full disk is reported";
+    EXPECT_LT(first, total);
+    EXPECT_EQ(std::size_t(total - first), store.Pending()) << "what was not written waits";
+    const QString file = QDir(log).filePath(QStringLiteral("Tr20240506.DBF"));
+    {
+        const auto t = dbf::Table::open(file);
+        EXPECT_EQ(t.recordCount(), std::uint32_t(first)) << "the file holds exactly what was reported written";
+    }
+    EXPECT_EQ(store.Tick(), 0) << "still full";
+
+    ASSERT_TRUE(disk.grow("4m"));
+    EXPECT_EQ(store.Tick(), total - first);
+    EXPECT_EQ(store.Pending(), 0u);
+    const auto t = dbf::Table::open(file);
+    ASSERT_EQ(t.recordCount(), std::uint32_t(total));
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ(t.value(std::uint32_t(i), QStringLiteral("CARDNO")), QStringLiteral("%1").arg(i, 6, 10, QChar('0')))
+            << "record " << i;
+}
+
+}  // namespace
