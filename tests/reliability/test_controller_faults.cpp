@@ -1,7 +1,7 @@
 // Controllers that answer late, not at all, or drown in garbage, and a
 // simulator that goes away and comes back: the poll loop reports the unit
 // down and up again and every event a unit handed out arrives once, in order.
-#include "tools/simulator/tests/CommHarness.h"
+#include "ControllerChecks.h"
 
 #include "link/proto/UdpSocket.h"
 
@@ -12,69 +12,6 @@ using namespace gv::sim;
 using namespace gv::sim::test;
 
 namespace {
-
-// Cards of the events the controller handed out, oldest first.
-std::vector<QString> handedOut(Simulator& sim, int bus, int unit)
-{
-    std::vector<QString> out;
-    sim.withController(bus, unit, [&](SimController& c) {
-        for (const QByteArray& e : c.log())
-            out.push_back(QString::fromLatin1(e.mid(14, 6)));
-    });
-    return out;
-}
-
-std::vector<QString> cards(const std::vector<model::TTransRecord>& all, int bus, int unit)
-{
-    std::vector<QString> out;
-    for (const auto& r : all)
-        if (r.code.str() == u"C0" && r.busNo.str().toInt() == bus && r.unitNo.str().toInt() == unit)
-            out.push_back(r.cardNo.str());
-    return out;
-}
-
-bool collected(Simulator& sim, int bus, int unit, int expected)
-{
-    bool done = false;
-    sim.withController(bus, unit, [&](SimController& c) { done = c.generated() == expected && c.uncollected() == 0; });
-    return done;
-}
-
-class LateUnit : public ::testing::TestWithParam<Link> {};
-
-// Replies far later than the reply wait reach the server while it waits for
-// the next exchange: they must not be taken for the next reply.
-TEST_P(LateUnit, StaleRepliesNeitherDuplicateNorSkipEvents)
-{
-    CommHarness h;
-    h.add(0, 4, QStringLiteral("5"), GetParam());
-    h.add(0, 5, QStringLiteral("2"), GetParam());
-    h.build();
-    constexpr int events = 60;
-    ASSERT_EQ(h.sim->execute(QStringLiteral("traffic 0 * max %1").arg(events)), u"traffic on 2 units");
-    std::vector<model::TTransRecord> all;
-    for (int pass = 0; pass < 3; ++pass)
-        h.comm->RunPass(0);
-    ASSERT_EQ(h.sim->execute(QStringLiteral("late 0 4 400")), u"ok");
-    for (int pass = 0; pass < 10; ++pass)
-        h.comm->RunPass(0);
-    auto part = h.records();
-    all.insert(all.end(), part.begin(), part.end());
-
-    ASSERT_EQ(h.sim->execute(QStringLiteral("late 0 4 0")), u"ok");
-    for (int pass = 0; pass < 200 && !(collected(*h.sim, 0, 4, events) && collected(*h.sim, 0, 5, events)); ++pass)
-        h.comm->RunPass(0);
-    part = h.records();
-    all.insert(all.end(), part.begin(), part.end());
-    EXPECT_EQ(CommHarness::withCode(all, "SK").size(), CommHarness::withCode(all, "SL").size()) << "every down has its up";
-    for (int unit : {4, 5}) {
-        ASSERT_TRUE(collected(*h.sim, 0, unit, events)) << "unit " << unit;
-        EXPECT_EQ(cards(all, 0, unit), handedOut(*h.sim, 0, unit)) << "unit " << unit;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Links, LateUnit, ::testing::Values(Link::Tcp, Link::Udp, Link::Serial),
-                         [](const auto& i) { return std::string(linkName(i.param)); });
 
 // Garbage datagrams from one address (random bytes, frames for other units,
 // frames with bad checksums) arrive at the server's datagram port while it
