@@ -7,6 +7,9 @@
 
 #include <QRandomGenerator>
 
+#include <chrono>
+#include <thread>
+
 using namespace gv;
 using namespace gv::sim;
 using namespace gv::sim::test;
@@ -45,6 +48,10 @@ TEST(ControllerGarbage, DatagramFloodDoesNotCorruptOrLoseEvents)
             ++sent;
         }
     });
+    // Poll only once the flood is under way, so every pass meets it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sent.load() <= 1000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     std::vector<model::TTransRecord> all;
     for (int pass = 0; pass < 400 && !(collected(*h.sim, 1, 8, events) && collected(*h.sim, 1, 9, events)); ++pass) {
         h.comm->RunPass(1);
