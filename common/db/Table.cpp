@@ -202,6 +202,15 @@ void Table::setCurrent(std::optional<Row> row)
     m_aheadComplete = false;
 }
 
+void Table::setBatch(std::vector<Row> rows)
+{
+    const bool complete = rows.size() < static_cast<size_t>(kBatch);
+    setCurrent(std::move(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_ahead.push_back(std::move(rows[i]));
+    m_aheadComplete = complete;
+}
+
 void Table::fillBuffer()
 {
     QString where;
@@ -266,11 +275,7 @@ void Table::first()
         setCurrent(std::nullopt);
         return;
     }
-    const bool complete = rows.size() < static_cast<size_t>(kBatch);
-    setCurrent(std::move(rows.front()));
-    for (size_t i = 1; i < rows.size(); ++i)
-        m_ahead.push_back(std::move(rows[i]));
-    m_aheadComplete = complete;
+    setBatch(std::move(rows));
 }
 
 void Table::next()
@@ -445,11 +450,7 @@ void Table::findNearest(const QStringList& values)
         last();
         return;
     }
-    const bool complete = rows.size() < static_cast<size_t>(kBatch);
-    setCurrent(std::move(rows.front()));
-    for (size_t i = 1; i < rows.size(); ++i)
-        m_ahead.push_back(std::move(rows[i]));
-    m_aheadComplete = complete;
+    setBatch(std::move(rows));
 }
 
 // ---------------------------------------------------------------- editing

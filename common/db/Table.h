@@ -106,6 +106,8 @@ private:
     QString orderBy(bool descending = false) const;
     void afterCondition(const Row& row, QString* where, QVariantList* binds) const;
     void setCurrent(std::optional<Row> row);
+    // The first of a non-empty read-ahead batch becomes current, the rest wait.
+    void setBatch(std::vector<Row> rows);
     void fillBuffer();
     void checkOpen() const;
     void checkBrowse();
