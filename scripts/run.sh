@@ -74,6 +74,8 @@ Demo installation: $demo
   simulator: serial bus 0 on $pty, TCP collector 127.0.0.1:$tcp_port, UDP units 127.0.0.1:$udp_port,
              control socket 127.0.0.1:$control (e.g. echo "swipe 0 1 00 100001" | nc 127.0.0.1 $control)
   watch as a client: $build/tools/gvcli/gvcli -s 127.0.0.1 -u Tavrin -p Ridara watch
+With a display gvserver opens its window: the log-in and the two port dialogs
+come filled in from these options (bus 0 on $pty, bus 1 None); press Enter in each.
 Transactions follow. Ctrl+C stops everything.
 MSG
 

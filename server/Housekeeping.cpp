@@ -164,7 +164,7 @@ DateRange THousekeeping::eraseAttendanceDefaultRange() const
     return {today, today};
 }
 
-int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range)
+int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range, const ProgressLine& progress)
 {
     if (!maintenanceAllowed())
         return -1;
@@ -174,6 +174,9 @@ int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range)
     addEvent("Sc");
     const QString format = QStringLiteral("yyyy/MM/dd");
     int rows = 0;
+    if (progress)
+        progress(QStringLiteral("Erasing attendance records from %1 to %2")
+                     .arg(range.start.toString(format), range.end.toString(format)));
     m_log.withBuilderLocked([&] {
         db::Query q(db, QStringLiteral("DELETE FROM ") + db.tableName(QStringLiteral("CCTIMECS")) +
                             QStringLiteral(" WHERE (T_DATE >= :start) AND (T_DATE <= :end)"));
@@ -181,6 +184,8 @@ int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range)
         q.bind(QStringLiteral(":end"), range.end.toString(format));
         rows = q.execute();
     });
+    if (progress)
+        progress(QStringLiteral("%1 rows deleted").arg(rows));
     addEvent("Sk");
     askAllowConnections(QStringLiteral("Do you want to allow client connection now?"));
     return rows;

@@ -61,8 +61,9 @@ public:
 
     // --- Erase attendance of a date range ------------------------------
     DateRange eraseAttendanceDefaultRange() const;
-    // The number of rows deleted, or -1 when refused or not confirmed.
-    int eraseAttendance(db::Database& db, const DateRange& range);
+    // The number of rows deleted, or -1 when refused or not confirmed. The
+    // erase window is told the range before the delete and the count after.
+    int eraseAttendance(db::Database& db, const DateRange& range, const ProgressLine& progress = {});
 
     // --- Backup and restore --------------------------------------------
     static constexpr const char* BackupProgram = "gvbackup";

@@ -294,7 +294,10 @@ void TServerCore::checkDuplicateCards()
 {
     if (db::Database* db = m_session->database()) {
         try {
-            server::checkDuplicateCards(*db, m_boxes);
+            if (m_duplicateCheck)
+                m_duplicateCheck(*db);
+            else
+                server::checkDuplicateCards(*db, m_boxes);
         } catch (const db::DbError& e) {
             message(QStringLiteral("Duplicate card check: ") + e.message());
         }

@@ -45,6 +45,9 @@
 namespace gv {
 class IMessageBoxes;
 }
+namespace gv::db {
+class Database;
+}
 
 namespace gv::core {
 
@@ -114,6 +117,11 @@ public:
     // colour and tone of that tick. Core thread.
     void setBeeperListener(BeeperListener f) { m_onBeeperTick = std::move(f); }
     const server::TBeeper::Tick& lastBeeperTick() const { return m_lastBeeperTick; }
+    // How the duplicate card check runs, at activation and on a client's
+    // "SCM" (core thread): by default with the message boxes only; the
+    // window front end shows its "Reload Card User List" window.
+    using DuplicateCheck = std::function<void(db::Database&)>;
+    void setDuplicateCheck(DuplicateCheck f) { m_duplicateCheck = std::move(f); }
     // "Software Setting" changed the export time: used from the next tick.
     // Switching the export on or off takes effect at the next start.
     void setExportTime(const QTime& time);
@@ -208,6 +216,7 @@ private:
     QString m_autoExportTime;
     QDate m_lastExportDay;
     BeeperListener m_onBeeperTick;
+    DuplicateCheck m_duplicateCheck;
     server::TBeeper::Tick m_lastBeeperTick;
 
     // The attendance rebuild; the worker goes before what it uses.

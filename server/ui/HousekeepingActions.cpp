@@ -82,7 +82,13 @@ int HousekeepingActions::eraseAttendance()
     DateRangeDialog d(QStringLiteral("Erase Attendance Records"), m_hk->eraseAttendanceDefaultRange(), m_window);
     if (execDialog(d) != QDialog::Accepted)
         return -1;
-    const int n = m_hk->eraseAttendance(*db, d.range());
+    ProgressLinesWindow* shown = nullptr;
+    const int n = m_hk->eraseAttendance(*db, d.range(), [&](const QString& line) {
+        if (!shown)
+            shown = &progressWindow(QStringLiteral("Erase Time Attendance"));
+        shown->addLine(line);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     Q_EMIT restrictionChanged(m_hk->restricted());
     return n;
 }

@@ -48,14 +48,23 @@ LoginDialog::LoginDialog(ServerIds serverIds, const QString& userId, std::functi
 
 void LoginDialog::refillServers()
 {
+    const QString chosen = m_servers->currentText();
     m_servers->clear();
     if (m_serverIds)
         m_servers->addItems(m_serverIds());
     m_servers->setCurrentIndex(m_servers->count() > 0 ? 0 : -1);
+    selectServer(chosen);
+}
+
+void LoginDialog::selectServer(const QString& servId)
+{
+    const int i = servId.trimmed().isEmpty() ? -1 : m_servers->findText(servId.trimmed(), Qt::MatchFixedString);
+    if (i >= 0)
+        m_servers->setCurrentIndex(i);
 }
 
 std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBoxes& boxes, QString& userId,
-                                             QWidget* parent)
+                                             QWidget* parent, const LoginPreset& preset)
 {
     const QString folder = core.config().programFolder;
     const auto editConnections = [&boxes, folder, parent] {
@@ -69,6 +78,9 @@ std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBo
     };
     for (;;) {
         LoginDialog d([&core] { return core.session().serverIds(); }, userId, editConnections, parent);
+        d.selectServer(preset.dataSource);
+        if (preset.password)
+            d.passwordEdit()->setText(*preset.password);
         if (execDialog(d) != QDialog::Accepted)
             return std::nullopt;
         userId = d.userEdit()->text();

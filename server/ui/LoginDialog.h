@@ -36,6 +36,8 @@ public:
     QComboBox* serverBox() const { return m_servers; }
     QPushButton* connectionButton() const { return m_connection; }
     void refillServers();
+    // Selects the data source of that name (without regard to case) when the list holds it.
+    void selectServer(const QString& servId);
 
 private:
     ServerIds m_serverIds;
@@ -45,11 +47,18 @@ private:
     QPushButton* m_connection;
 };
 
+// What the log-in window shows pre-filled beside the user id (the command
+// line's choices at start-up).
+struct LoginPreset {
+    QString dataSource;               // empty: the first of "CServer.DBF"
+    std::optional<QString> password;  // unset: empty
+};
+
 // Asks for the log-in until the session logs in or fails for good: a blank
 // user id asks again. Nothing when the operator cancelled. userId is the
 // pre-filled id and becomes the one last entered.
 std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBoxes& boxes, QString& userId,
-                                             QWidget* parent = nullptr);
+                                             QWidget* parent = nullptr, const LoginPreset& preset = {});
 
 // Whether the program goes on after this log-in outcome at start-up.
 inline bool loginEndsProgram(const std::optional<server::LoginOutcome>& o)

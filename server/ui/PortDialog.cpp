@@ -1,5 +1,6 @@
 #include "server/ui/PortDialog.h"
 
+#include "server/core/CoreConfig.h"
 #include "server/ui/DialogRunner.h"
 
 #include <QComboBox>
@@ -9,13 +10,35 @@
 
 namespace gv::ui {
 
-PortDialog::PortDialog(int bus, int preselected, QWidget* parent) : QDialog(parent), m_ports(new QComboBox(this))
+PortChoices portChoices(const std::optional<QString>& given, int iniPort)
+{
+    PortChoices c;
+    for (int p = 1; p <= PortDialog::PortCount; ++p)
+        c.entries.push_back({QStringLiteral("Comm %1").arg(p), QString::number(p)});
+    const auto indexOf = [](int com) { return com >= 1 && com <= PortDialog::PortCount ? com - 1 : 0; };
+    if (!given) {
+        c.current = indexOf(iniPort);
+        return c;
+    }
+    const QString port = given->trimmed();
+    if (const auto com = core::comNumber(port)) {
+        c.current = indexOf(*com);
+        return c;
+    }
+    c.entries.push_back(port.isEmpty() ? PortChoice{QStringLiteral("None"), QString()} : PortChoice{port, port});
+    c.current = int(c.entries.size()) - 1;
+    return c;
+}
+
+PortDialog::PortDialog(int bus, const PortChoices& choices, QWidget* parent)
+    : QDialog(parent), m_ports(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("Select Bus %1 Comm Port").arg(bus));
     m_ports->setObjectName(QStringLiteral("ports"));
-    for (int p = 1; p <= PortCount; ++p)
-        m_ports->addItem(QStringLiteral("Comm %1").arg(p), p);
-    m_ports->setCurrentIndex(preselected >= 1 && preselected <= PortCount ? preselected - 1 : 0);
+    for (const PortChoice& e : choices.entries)
+        m_ports->addItem(e.text, e.value);
+    m_ports->setCurrentIndex(choices.current >= 0 && choices.current < m_ports->count() ? choices.current : 0);
+    m_ports->setMinimumContentsLength(14);
     auto* group = new QGroupBox(QStringLiteral("Comm Port"), this);
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(m_ports);
@@ -27,17 +50,27 @@ PortDialog::PortDialog(int bus, int preselected, QWidget* parent) : QDialog(pare
     layout->addWidget(buttons);
 }
 
-int PortDialog::port() const
+PortDialog::PortDialog(int bus, int preselected, QWidget* parent)
+    : PortDialog(bus, portChoices(std::nullopt, preselected), parent)
 {
-    return m_ports->currentData().toInt();
 }
 
-std::optional<int> choosePort(int bus, int preselected, QWidget* parent)
+int PortDialog::port() const
 {
-    PortDialog d(bus, preselected, parent);
+    return core::comNumber(portText()).value_or(0);
+}
+
+QString PortDialog::portText() const
+{
+    return m_ports->currentData().toString();
+}
+
+std::optional<QString> choosePort(int bus, const PortChoices& choices, QWidget* parent)
+{
+    PortDialog d(bus, choices, parent);
     if (execDialog(d) != QDialog::Accepted)
         return std::nullopt;
-    return d.port();
+    return d.portText();
 }
 
 }  // namespace gv::ui

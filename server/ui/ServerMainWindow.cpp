@@ -12,6 +12,7 @@
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/LoginDialog.h"
 #include "server/ui/PasswordDialog.h"
+#include "server/ui/PopulateWindow.h"
 #include "server/ui/ReadOnlyWindows.h"
 #include "server/ui/RebuildWindows.h"
 #include "server/ui/FeedWindow.h"
@@ -83,6 +84,13 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
                     self->showBus(bus, unit, down);
             },
             Qt::QueuedConnection);
+    });
+
+    // Queued in order from the populate's thread: the window closes after it opened.
+    connect(&m_populate, &PopulateProgress::started, this, [this] { showPopulate(); });
+    connect(&m_populate, &PopulateProgress::finished, this, [this] {
+        if (m_populateWindow)
+            m_populateWindow->accept();
     });
 
     connect(&m_secondTimer, &QTimer::timeout, this, [this] { secondTick(); });
@@ -586,6 +594,14 @@ void ServerMainWindow::disconnectClientAt(int row)
         return;
     if (m_boxes.Ask(QString::fromLatin1(server::kServerTitle), QStringLiteral("DisConnect this client?")))
         m_core.clients().disconnectClient(row + 1);
+}
+
+void ServerMainWindow::showPopulate()
+{
+    lang::TTSLEngine* language = m_parts.language;
+    m_populateWindow = std::make_unique<PopulateWindow>(
+        m_populate, [language](const QString& s) { return language ? language->TranslateText(s) : s; }, this);
+    m_populateWindow->show();
 }
 
 void ServerMainWindow::showHelp()

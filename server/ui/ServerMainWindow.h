@@ -3,6 +3,7 @@
 #include "server/Beeper.h"
 #include "server/Monitor.h"
 #include "server/ProcessStarter.h"
+#include "server/ui/PopulateProgress.h"
 #include "server/ui/ServerWindowParts.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ namespace gv::ui {
 
 class RowsModel;
 class HousekeepingActions;
+class PopulateWindow;
 
 // TGardovaCSSvrMainForm: the live monitor's seven pages, the status bar,
 // menus, toolbar and function keys, bound to the running core. Rules live
@@ -61,6 +63,10 @@ public:
     HousekeepingActions& housekeeping() { return *m_hk; }
     // The toolbar button marked while an attendance rebuild is pending.
     QAction* rebuildStatusButton() const { return m_rebuildStatus; }
+    // Told by the populate of the combined transaction table (any thread):
+    // its start opens the "Generating Report ...." window, its end closes it.
+    PopulateProgress& populateProgress() { return m_populate; }
+    PopulateWindow* populateWindow() const { return m_populateWindow.get(); }
     // True once the operator confirmed the exit and the window may close.
     bool closing() const { return m_closing; }
 
@@ -103,6 +109,7 @@ private:
     void updateUserPanel();
     void showRebuildStatus();
     void showHelp();
+    void showPopulate();
     server::PasswordPrompt prompt();
     bool defaultRelogin();
 
@@ -111,6 +118,8 @@ private:
     ServerWindowParts m_parts;
     server::TProcessStarter m_starter;
     std::unique_ptr<HousekeepingActions> m_hk;
+    PopulateProgress m_populate;
+    std::unique_ptr<PopulateWindow> m_populateWindow;
     std::map<Act, QAction*> m_actions;
     QTabWidget* m_pages = nullptr;
     std::map<Page, RowsModel*> m_models;

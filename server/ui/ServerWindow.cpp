@@ -3,6 +3,7 @@
 #include "common/MessageBoxes.h"
 #include "server/ServerSettings.h"
 #include "server/core/ServerCore.h"
+#include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerMainWindow.h"
@@ -11,36 +12,47 @@
 
 namespace gv::ui {
 
-std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, QWidget* parent)
+std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, const StartChoices& choices,
+                                             QWidget* parent)
 {
     const server::TavrinIni ini = server::TServerSettings(programFolder).loadPorts();
-    const auto bus0 = choosePort(0, ini.bus1, parent);
+    const auto bus0 = choosePort(0, portChoices(choices.bus[0], ini.bus1), parent);
     if (!bus0)
         return std::nullopt;
     core::BusPorts ports;
-    ports.port[0] = QString::number(*bus0);
-    if (const auto bus1 = choosePort(1, ini.bus2, parent))
-        ports.port[1] = QString::number(*bus1);
+    ports.baud = choices.baud;
+    ports.port[0] = *bus0;
+    if (const auto bus1 = choosePort(1, portChoices(choices.bus[1], ini.bus2), parent))
+        ports.port[1] = *bus1;
+    ports.port[2] = choices.bus[2].value_or(QString());
     return ports;
 }
 
-int runServerWindow(core::TServerCore& core, IMessageBoxes& boxes, ServerWindowParts parts)
+bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const StartChoices& choices)
 {
     const QString title = QString::fromLatin1(server::kServerTitle);
-    QString user = core.serverIni().userId;
-    if (loginEndsProgram(runLogin(core, boxes, user)))
-        return 1;
-    const auto ports = chooseBusPorts(core.config().programFolder);
+    QString user = choices.userId.isEmpty() ? core.serverIni().userId : choices.userId;
+    if (loginEndsProgram(runLogin(core, boxes, user, nullptr, {choices.dataSource, choices.password})))
+        return false;
+    const auto ports = chooseBusPorts(core.config().programFolder, choices);
     if (!ports)
-        return 1;
+        return false;
+    useDuplicateCardsWindow(core, boxes);
     QString error;
     if (!core.activate(*ports, &error)) {
         boxes.Error(title, error);
-        return 1;
+        return false;
     }
     boxes.Notice(title, QStringLiteral("Auto Time Synchronization will be started in 1 minute time."),
                  QStringLiteral("Please check your PC clock!"));
+    return true;
+}
 
+int runServerWindow(core::TServerCore& core, IMessageBoxes& boxes, ServerWindowParts parts,
+                    const StartChoices& choices)
+{
+    if (!startServerWindow(core, boxes, choices))
+        return 1;
     ServerMainWindow window(core, boxes, std::move(parts));
     window.show();
     QApplication::setQuitOnLastWindowClosed(true);

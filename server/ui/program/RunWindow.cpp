@@ -60,7 +60,14 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
 
     ui::ServerWindowParts parts;
     parts.language = &language;
-    return ui::runServerWindow(core, boxes, parts);
+    // The command line's choices preselect the log-in and port dialogs.
+    ui::StartChoices choices;
+    choices.userId = options.userId;
+    choices.password = options.password;
+    choices.dataSource = options.dataSource;
+    choices.bus = options.bus;
+    choices.baud = options.baud;
+    return ui::runServerWindow(core, boxes, parts, choices);
 }
 
 }  // namespace gv::app

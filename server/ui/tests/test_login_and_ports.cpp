@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "server/ServerSettings.h"
 #include "server/ui/ConnectionListDialog.h"
+#include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerWindow.h"
@@ -158,4 +159,99 @@ TEST_F(LoginFixture, PortDialogsEndOnBus0CancelAndLeaveBus1Closed)
     ASSERT_TRUE(core->activate(*ports));
     EXPECT_TRUE(core->comm().SerialBusOpen(0));
     EXPECT_FALSE(core->comm().SerialBusOpen(1));
+}
+
+TEST(PortChoices, TheCommandLinePortIsPreselectedAndOffered)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> given;
+        int ini;
+        const char* text;   // the preselected entry
+        const char* value;  // the port the core is given
+        std::size_t entries;
+    } cases[] = {
+        {"nothing given: the INI's port", std::nullopt, 3, "Comm 3", "3", 8},
+        {"INI port out of range", std::nullopt, 0, "Comm 1", "1", 8},
+        {"COM name", QStringLiteral("COM5"), 3, "Comm 5", "5", 8},
+        {"COM number", QStringLiteral(" 2 "), 3, "Comm 2", "2", 8},
+        {"device path", QStringLiteral("/dev/pts/7"), 1, "/dev/pts/7", "/dev/pts/7", 9},
+        {"none", QString(), 2, "None", "", 9},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const PortChoices c = portChoices(k.given, k.ini);
+        ASSERT_EQ(c.entries.size(), k.entries);
+        EXPECT_EQ(c.entries.front().text, u"Comm 1");
+        ASSERT_GE(c.current, 0);
+        ASSERT_LT(std::size_t(c.current), c.entries.size());
+        EXPECT_EQ(c.entries[std::size_t(c.current)].text, QString::fromLatin1(k.text));
+        EXPECT_EQ(c.entries[std::size_t(c.current)].value, QString::fromLatin1(k.value));
+
+        // The dialog offers the same entries and hands the core the chosen one's port.
+        PortDialog d(1, c);
+        EXPECT_EQ(d.portBox()->count(), int(k.entries));
+        EXPECT_EQ(d.portBox()->currentText(), QString::fromLatin1(k.text));
+        EXPECT_EQ(d.portText(), QString::fromLatin1(k.value));
+    }
+}
+
+// The quick start: the command line names the operator, the password, the
+// simulator's serial bus and no bus 1; accepting the dialogs as they open
+// logs in, opens that bus and the serial controller answers.
+TEST_F(LoginFixture, CommandLineChoicesPreselectTheLogInAndThePorts)
+{
+    // A duplicated card number: activation shows "Reload Card User List".
+    {
+        db::Database db(db::DataSourceRegistry(dir.path()).resolve(QStringLiteral("GvcsServer")));
+        db::Query q(db, QStringLiteral("INSERT INTO CUSERCS (T_CARDNO, T_STAFFN) VALUES (?, ?)"));
+        q.bind(0, QStringLiteral("100001"));
+        q.bind(1, QStringLiteral("Second Holder"));
+        q.execute();
+    }
+    start();
+    StartChoices choices;
+    choices.userId = QStringLiteral("Tavrin");
+    choices.password = QStringLiteral("Ridara");
+    choices.dataSource = QStringLiteral("gvcsserver");
+    choices.bus[0] = sim.serialPath(0);
+    choices.bus[1] = QString();
+
+    QStringList shown;
+    steps.push_back([&](QDialog& d) {
+        auto* l = qobject_cast<LoginDialog*>(&d);
+        shown << l->userEdit()->text() << l->passwordEdit()->text() << l->serverBox()->currentText();
+        return int(QDialog::Accepted);
+    });
+    for (int bus = 0; bus < 2; ++bus)
+        steps.push_back([&](QDialog& d) {
+            shown << qobject_cast<PortDialog*>(&d)->portBox()->currentText();
+            return int(QDialog::Accepted);
+        });
+    QStringList duplicateLines;
+    steps.push_back([&](QDialog& d) {
+        auto* w = qobject_cast<DuplicateCardsWindow*>(&d);
+        const int result = d.exec();  // runs the check and closes itself
+        duplicateLines = w->lines();
+        return result;
+    });
+
+    ASSERT_TRUE(startServerWindow(*core, boxes, choices)) << (boxes.shown().empty() ? "" : boxes.last().text.toStdString());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Tavrin"), QStringLiteral("Ridara"), QStringLiteral("GvcsServer"),
+                                  sim.serialPath(0), QStringLiteral("None")}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("Select Bus 0 Comm Port"),
+                                   QStringLiteral("Select Bus 1 Comm Port"), QStringLiteral("Reload Card User List")}));
+    EXPECT_TRUE(duplicateLines.contains(QStringLiteral("Duplicated card number : 100001")))
+        << duplicateLines.join(u'|').toStdString();
+    EXPECT_TRUE(core->session().loggedIn());
+    EXPECT_TRUE(core->comm().SerialBusOpen(0));
+    EXPECT_FALSE(core->comm().SerialBusOpen(1));
+
+    sim.execute(QStringLiteral("swipe 0 1 00 100002"));
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& t : core->monitor().onlineList())
+            if (t.code.str() == u"C0" && t.cardNo.str() == u"100002")
+                return true;
+        return false;
+    }));
 }
