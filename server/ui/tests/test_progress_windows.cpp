@@ -1,6 +1,6 @@
 // The windows that show a running job: "Erase Time Attendance", the
-// populate's "Generating Report ...." and "Reload Card User List". Each
-// test leaves a picture of its window in the artifacts folder.
+// populate's "Generating Report ...." and "Reload Card User List". The
+// window tests leave a picture of their window in the artifacts folder.
 #include "WindowFixture.h"
 
 #include "common/db/DbError.h"
