@@ -1,6 +1,7 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
 #include "link/client/ClientLink.h"
+#include "link/client/ReplyVerdict.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -59,6 +60,19 @@ int watch(ClientLink& link, int count, int seconds)
     return 0;
 }
 
+// Prints the server's answer as it came; the exit status tells whether it accepted.
+int report(const QString& code, const CommandReply& reply, bool waited)
+{
+    const Verdict v = waited ? verdictOf(code, reply) : Verdict::Sent;
+    if (v == Verdict::Sent)
+        print(QStringLiteral("sent"));
+    else if (v == Verdict::NoAnswer)
+        fail(QStringLiteral("no answer from the server"));
+    else
+        print(reply.text);
+    return exitStatusOf(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +86,10 @@ int main(int argc, char** argv)
         "  watch                      print transactions as they arrive\n"
         "  command CODE [DATA]        send a link command and print the reply\n"
         "  smd BUS UNIT CMD [DATA]    queue a controller command on the server\n"
-        "  status controllers         the 64-character controller status\n"
-        "  status doors BUS           the door status of one bus"));
+        "  status controllers         controller status, one row per unit\n"
+        "  status doors BUS           door status of one bus, one row per door\n"
+        "Exit status: 0 the server accepted (or a command it never answers was sent),\n"
+        "1 it refused (or the log-on failed), 2 no answer."));
     p.addHelpOption();
     const QCommandLineOption server({"s", "server"}, "Server address.", "address", "127.0.0.1");
     const QCommandLineOption local({"l", "local"}, "Local address to bind (one per client on a machine).", "address",
@@ -118,18 +134,25 @@ int main(int argc, char** argv)
     if (action == QLatin1String("watch")) {
         rc = watch(link, p.value(count).toInt(), p.value(seconds).toInt());
     } else if (action == QLatin1String("command") && args.size() >= 2) {
-        const CommandReply r = link.sendCommand(args[1].toUpper(), args.mid(2).join(' '), !p.isSet(nowait));
-        print(QStringLiteral("%1 %2").arg(r.ok ? "OK" : "FAILED", r.text));
-        rc = r.ok || p.isSet(nowait) ? 0 : 2;
+        const QString code = args[1].toUpper();
+        const bool wait = !p.isSet(nowait) && !isUnanswered(code);
+        rc = report(code, link.sendCommand(code, args.mid(2).join(' '), wait), wait);
     } else if (action == QLatin1String("smd") && args.size() >= 4) {
-        link.queueControllerCommand(args[1].toInt(), args[2].toInt(), args[3], args.mid(4).join(' '));
-        print(QStringLiteral("queued"));
+        const QString data = QString::asprintf("%02d%02d%02d", args[1].toInt(), args[2].toInt(), 0) + args[3]
+                             + args.mid(4).join(' ');
+        rc = report(QStringLiteral("SMD"), link.sendCommand(QStringLiteral("SMD"), data, true), true);
     } else if (action == QLatin1String("status") && args.size() >= 2) {
         const bool doors = args[1] == QLatin1String("doors");
+        const int bus = args.value(2, "0").toInt();
         const CommandReply r = doors ? link.sendCommand("SSD", args.value(2, "0").left(1), true)
                                      : link.sendCommand("SSC", {}, true);
-        print(r.text);
-        rc = r.text.isEmpty() ? 2 : 0;
+        if (!r.received) {
+            fail(QStringLiteral("no answer from the server"));
+            rc = exitStatusOf(Verdict::NoAnswer);
+        } else {
+            for (const QString& line : doors ? doorStatusRows(bus, r.text) : controllerStatusRows(r.text))
+                print(line);
+        }
     } else {
         rc = fail(p.helpText());
     }
