@@ -118,10 +118,12 @@ TEST_F(CoreFixture, AClientSuspensionEndsAtItsLimitWithALineInTheErrorLog)
     a.sendCommand(QStringLiteral("SOS"), {}, false);
     ASSERT_TRUE(waitFor([&] { return core->comm().PollingSuspended(); }));
     // No "SOE" comes: the limit ends it and says so in ERROR.LOG.
-    ASSERT_TRUE(waitFor([&] { return !core->comm().PollingSuspended(); }, 10000));
-    QFile log(QDir(dir.path()).filePath(QStringLiteral("ERROR.LOG")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("127.0.0.2"));
+    const auto errorLog = [&] {
+        QFile log(QDir(dir.path()).filePath(QStringLiteral("ERROR.LOG")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitFor([&] { return !core->comm().PollingSuspended() && errorLog().contains("127.0.0.2"); }, 10000))
+        << errorLog().constData();
 }
 
 TEST_F(CoreFixture, APopulateFillsTheLogTableBesideTheLinksAndTellsTheClients)
