@@ -17,9 +17,15 @@ bool oneOf(const QString& code, std::initializer_list<const char*> codes)
     return false;
 }
 
-QString row(int bus, int unit, const QString& state)
+QString number(int n)
 {
-    return QStringLiteral("%1  %2    %3").arg(bus, 2, 10, QChar(u'0')).arg(unit, 2, 10, QChar(u'0')).arg(state);
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+QString nameOrDash(const QString& name)
+{
+    const QString n = name.trimmed();
+    return (n.isEmpty() ? QStringLiteral("-") : n).leftJustified(12, u' ');
 }
 
 }  // namespace
@@ -56,30 +62,34 @@ int exitStatusOf(Verdict verdict)
     return 2;
 }
 
-QStringList controllerStatusRows(const QString& status)
+QStringList controllerStatusRows(const QString& status, const ControllerStatusTable* names)
 {
-    QStringList rows{QStringLiteral("BUS UNIT STATE")};
+    QStringList rows{QStringLiteral("BUS UNIT NAME         STATE")};
     for (int i = 0; i < status.size(); ++i) {
+        const int bus = i / UnitsPerBus, unit = i % UnitsPerBus;
         const QChar c = status[i];
         const QString state = c == u'U' ? QStringLiteral("up")
                               : c == u'D' ? QStringLiteral("down")
                               : c == u'N' ? QStringLiteral("undefined")
                                           : QStringLiteral("unknown (%1)").arg(c);
-        rows << row(i / UnitsPerBus, i % UnitsPerBus, state);
+        const QString name = names ? names->entry(bus, unit).name : QString();
+        rows << QStringLiteral("%1  %2   %3 %4").arg(number(bus), number(unit), nameOrDash(name), state);
     }
     return rows;
 }
 
-QStringList doorStatusRows(int bus, const QString& status)
+QStringList doorStatusRows(int bus, const QString& status, const DoorNameTable* names)
 {
-    QStringList rows{QStringLiteral("BUS UNIT DOOR STATE")};
+    QStringList rows{QStringLiteral("BUS UNIT DOOR NAME         STATE")};
     for (int i = 0; i < status.size(); ++i) {
+        const int unit = i / DoorsPerUnit, door = i % DoorsPerUnit;
         const QChar c = status[i];
         const QString state = c == u'U' ? QStringLiteral("normal")
                               : c == u'A' ? QStringLiteral("alarm")
                               : c == u'N' ? QStringLiteral("undefined")
                                           : QStringLiteral("unknown (%1)").arg(c);
-        rows << row(bus, i / DoorsPerUnit, QStringLiteral("%1   %2").arg(i % DoorsPerUnit, 2, 10, QChar(u'0')).arg(state));
+        const QString name = names ? names->entry(bus, unit, door).name : QString();
+        rows << QStringLiteral("%1  %2   %3   %4 %5").arg(number(bus), number(unit), number(door), nameOrDash(name), state);
     }
     return rows;
 }

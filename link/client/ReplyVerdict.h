@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/client/ClientLink.h"
+#include "link/client/StatusTables.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,12 @@ Verdict verdictOf(const QString& code, const CommandReply& reply);
 // 0 accepted or sent, 1 refused, 2 no answer.
 int exitStatusOf(Verdict verdict);
 
-// The controller status string as rows "bus unit state" (up, down,
-// undefined), after a header line.
-QStringList controllerStatusRows(const QString& status);
+// The controller status string as rows "bus unit name state" (up, down,
+// undefined), after a header line; the name is "-" when not known.
+QStringList controllerStatusRows(const QString& status, const ControllerStatusTable* names = nullptr);
 
-// A bus's door status string as rows "bus unit door state" (normal, alarm,
-// undefined), after a header line.
-QStringList doorStatusRows(int bus, const QString& status);
+// A bus's door status string as rows "bus unit door name state" (normal,
+// alarm, undefined), after a header line.
+QStringList doorStatusRows(int bus, const QString& status, const DoorNameTable* names = nullptr);
 
 }  // namespace gv::link

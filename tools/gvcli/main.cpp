@@ -1,5 +1,9 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
+#include "common/db/DataSourceRegistry.h"
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/Query.h"
 #include "link/client/ClientLink.h"
 #include "link/client/ReplyVerdict.h"
 
@@ -60,6 +64,35 @@ int watch(ClientLink& link, int count, int seconds)
     return 0;
 }
 
+// Controller and door names from the installation's database, for the status rows.
+struct Names {
+    ControllerStatusTable controllers;
+    DoorNameTable doors;
+};
+
+bool loadNames(const QString& folder, const QString& dataSource, Names& names)
+{
+    try {
+        gv::db::Database db(gv::db::DataSourceRegistry(folder).resolve(dataSource));
+        std::vector<ControllerRow> controllers;
+        gv::db::Query c(db, QStringLiteral("SELECT T_BUSNO, T_Addr, T_Name FROM ") + db.tableName(QStringLiteral("CCONTCS")));
+        for (c.open(); !c.eof(); c.next())
+            controllers.push_back({c.fieldText(QStringLiteral("T_BUSNO")), c.fieldText(QStringLiteral("T_Addr")),
+                                   c.fieldText(QStringLiteral("T_Name"))});
+        std::vector<DoorRow> doors;
+        gv::db::Query d(db, QStringLiteral("SELECT T_BUS, T_Addr, T_DoorNo, T_Name FROM ") + db.tableName(QStringLiteral("CDOORCS")));
+        for (d.open(); !d.eof(); d.next())
+            doors.push_back({d.fieldText(QStringLiteral("T_BUS")), d.fieldText(QStringLiteral("T_Addr")),
+                             d.fieldText(QStringLiteral("T_DoorNo")), d.fieldText(QStringLiteral("T_Name"))});
+        names.controllers.load(controllers);
+        names.doors.load(doors);
+        return true;
+    } catch (const gv::db::DbError& e) {
+        fail(QStringLiteral("Names: %1").arg(e.message()));
+        return false;
+    }
+}
+
 // Prints the server's answer as it came; the exit status tells whether it accepted.
 int report(const QString& code, const CommandReply& reply, bool waited)
 {
@@ -102,7 +135,11 @@ int main(int argc, char** argv)
     const QCommandLineOption count("count", "watch: stop after N transactions.", "n", "0");
     const QCommandLineOption seconds("seconds", "watch: stop after S seconds.", "s", "0");
     const QCommandLineOption nowait("no-wait", "command: do not wait for the reply.");
-    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait});
+    const QCommandLineOption folder("folder", "status: program folder whose database names the controllers and doors.",
+                                    "dir");
+    const QCommandLineOption dataSource("data-source", "status: data source name in that folder.", "name",
+                                        "GvcsServer");
+    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -150,7 +187,11 @@ int main(int argc, char** argv)
             fail(QStringLiteral("no answer from the server"));
             rc = exitStatusOf(Verdict::NoAnswer);
         } else {
-            for (const QString& line : doors ? doorStatusRows(bus, r.text) : controllerStatusRows(r.text))
+            Names names;
+            const bool named = p.isSet(folder) && loadNames(p.value(folder), p.value(dataSource), names);
+            const QStringList rows = doors ? doorStatusRows(bus, r.text, named ? &names.doors : nullptr)
+                                           : controllerStatusRows(r.text, named ? &names.controllers : nullptr);
+            for (const QString& line : rows)
                 print(line);
         }
     } else {

@@ -45,19 +45,25 @@ TEST(ReplyVerdict, StatusStringsBecomeRows)
     QString controllers(64, u'N');
     controllers[3] = u'U';   // bus 0 unit 3
     controllers[17] = u'D';  // bus 1 unit 1
-    const QStringList rows = controllerStatusRows(controllers);
+    ControllerStatusTable names;
+    names.load({{"0", "3", "Entrance"}, {"1", "1", "Warehouse"}});
+    const auto cells = [](const QString& row) { return row.split(u' ', Qt::SkipEmptyParts); };
+    const QStringList rows = controllerStatusRows(controllers, &names);
     ASSERT_EQ(rows.size(), 65);
-    EXPECT_EQ(rows[0].split(' ', Qt::SkipEmptyParts), (QStringList{"BUS", "UNIT", "STATE"}));
-    EXPECT_EQ(rows[1 + 3].split(' ', Qt::SkipEmptyParts), (QStringList{"00", "03", "up"}));
-    EXPECT_EQ(rows[1 + 17].split(' ', Qt::SkipEmptyParts), (QStringList{"01", "01", "down"}));
-    EXPECT_EQ(rows[1 + 63].split(' ', Qt::SkipEmptyParts), (QStringList{"03", "15", "undefined"}));
+    EXPECT_EQ(cells(rows[0]), (QStringList{"BUS", "UNIT", "NAME", "STATE"}));
+    EXPECT_EQ(cells(rows[1 + 3]), (QStringList{"00", "03", "Entrance", "up"}));
+    EXPECT_EQ(cells(rows[1 + 17]), (QStringList{"01", "01", "Warehouse", "down"}));
+    EXPECT_EQ(cells(rows[1 + 63]), (QStringList{"03", "15", "-", "undefined"}));
+    EXPECT_EQ(cells(controllerStatusRows(controllers)[1 + 3]), (QStringList{"00", "03", "-", "up"}));
 
     QString doors(180, u'N');
     doors[16 + 2] = u'A';  // unit 1 door 2
     doors[5] = u'U';
-    const QStringList doorRows = doorStatusRows(2, doors);
+    DoorNameTable doorNames;
+    doorNames.load({{"2", "1", "2", "Lab"}});
+    const QStringList doorRows = doorStatusRows(2, doors, &doorNames);
     ASSERT_EQ(doorRows.size(), 181);
-    EXPECT_EQ(doorRows[1 + 18].split(' ', Qt::SkipEmptyParts), (QStringList{"02", "01", "02", "alarm"}));
-    EXPECT_EQ(doorRows[1 + 5].split(' ', Qt::SkipEmptyParts), (QStringList{"02", "00", "05", "normal"}));
-    EXPECT_EQ(doorRows[1 + 179].split(' ', Qt::SkipEmptyParts), (QStringList{"02", "11", "03", "undefined"}));
+    EXPECT_EQ(cells(doorRows[1 + 18]), (QStringList{"02", "01", "02", "Lab", "alarm"}));
+    EXPECT_EQ(cells(doorRows[1 + 5]), (QStringList{"02", "00", "05", "-", "normal"}));
+    EXPECT_EQ(cells(doorRows[1 + 179]), (QStringList{"02", "11", "03", "-", "undefined"}));
 }
