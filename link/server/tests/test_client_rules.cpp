@@ -159,6 +159,11 @@ struct EndingCase {
     bool errorLine;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SuspensionTest : public ServerFixture, public ::testing::WithParamInterface<EndingCase> {
 protected:
     SuspensionTest()
