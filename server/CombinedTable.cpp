@@ -8,7 +8,8 @@
 #include "common/Dbf.h"
 #include "server/DailyFile.h"
 
-#include <QFileInfo>
+#include <QDir>
+#include <QHash>
 
 namespace gv::store {
 
@@ -49,11 +50,17 @@ PopulateResult PopulateCombinedTable(db::Database& db, const QString& logFolder,
         result.error = e.message();
         return result;
     }
+    // The folder is listed once; each day is then a look-up without regard to case.
+    const QDir dir(logFolder);
+    QHash<QString, QString> files;
+    for (const QString& entry : dir.entryList(QDir::Files))
+        files.insert(entry.toLower(), entry);
     for (const QString& day : PopulateDays(rangeText.mid(0, 8), rangeText.mid(10, 8), today)) {
         ++result.daysVisited;
-        const QString path = FindFileNoCase(logFolder, QStringLiteral("Tr") + day + QStringLiteral(".DBF"));
-        if (!QFileInfo::exists(path))
+        const auto found = files.constFind(QStringLiteral("tr") + day + QStringLiteral(".dbf"));
+        if (found == files.constEnd())
             continue;
+        const QString path = dir.filePath(*found);
         if (progress)
             progress(QStringLiteral("Generating Report ...."), day);
         try {

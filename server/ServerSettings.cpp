@@ -26,6 +26,7 @@ ServerIni TServerSettings::loadServerIni()
     ServerIni s;
     s.ipcPort = ini.ReadWriteInteger("Port", "IPC", d.ipcPort);
     s.logOutTime = ini.ReadWriteInteger("Client", "LogOutTime", d.logOutTime);
+    s.suspendLimit = ini.ReadWriteInteger("Client", "SuspendLimit", d.suspendLimit);
     s.dbPort = ini.ReadWriteInteger("Port", "DB", d.dbPort);
     s.serverId = ini.ReadWriteString("ID", "Server", d.serverId);
     s.saveTransactions = ini.ReadWriteString("Logging", "Save Transaction To DBF", d.saveTransactions);

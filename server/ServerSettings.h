@@ -11,6 +11,7 @@ struct ServerIni {
 
     int ipcPort = 2048;         // [Port] IPC (kept, no effect)
     int logOutTime = 120;       // [Client] LogOutTime: client idle time-out
+    int suspendLimit = 600;     // [Client] SuspendLimit: seconds a client's "SOS" may hold polling (0: none)
     int dbPort = 23165;         // [Port] DB (kept, no effect)
     QString serverId = "localhost";        // [ID] Server (kept, no effect)
     QString saveTransactions = "Yes";      // [Logging] Save Transaction To DBF (kept, no effect)

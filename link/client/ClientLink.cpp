@@ -200,6 +200,7 @@ CommandReply ClientLink::sendCommandLocked(const QString& code, const QString& d
         m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.commandWaitSteps),
                       [this] { return m_stop || m_commandReceived; });
         reply.ok = m_commandReceived && m_commandOk;
+        reply.received = m_commandReceived;
         reply.text = m_commandReceived ? model::fromWin1252(m_commandReply) : QString();
     }
     if (c == "SLO") {

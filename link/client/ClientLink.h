@@ -43,6 +43,7 @@ struct ClientLinkConfig {
 struct CommandReply {
     bool ok = false;
     QString text;  // trimmed reply data; empty when nothing came
+    bool received = false;  // a matching reply came (its text may be empty)
 };
 
 // The management client's end of both links (TCommSys): connects and logs

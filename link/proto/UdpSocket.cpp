@@ -6,6 +6,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ bool UdpSocket::bind(const QString& address, std::uint16_t port)
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    // Receives report the local address each datagram was sent to.
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         m_error = QStringLiteral("%1:%2: %3").arg(address).arg(port).arg(QString::fromLocal8Bit(std::strerror(errno)));
         close();
@@ -85,6 +89,36 @@ bool UdpSocket::sendTo(const QByteArray& bytes, const QString& address, std::uin
                     sizeof sa) == bytes.size();
 }
 
+bool UdpSocket::sendFrom(const QByteArray& bytes, const QString& from, const QString& address, std::uint16_t port)
+{
+    sockaddr_in local{};
+    if (from.isEmpty() || !toSockaddr(from, 0, local) || local.sin_addr.s_addr == htonl(INADDR_ANY))
+        return sendTo(bytes, address, port);
+    sockaddr_in sa{};
+    if (m_fd < 0 || !toSockaddr(address, port, sa))
+        return false;
+    iovec iov{const_cast<char*>(bytes.constData()), size_t(bytes.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &sa;
+    msg.msg_namelen = sizeof sa;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst = local.sin_addr;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    if (::sendmsg(m_fd, &msg, MSG_NOSIGNAL) == bytes.size())
+        return true;
+    // The address may have gone away since the client reached it.
+    return errno == EINVAL || errno == EADDRNOTAVAIL ? sendTo(bytes, address, port) : false;
+}
+
 bool UdpSocket::send(const QByteArray& bytes)
 {
     if (m_fd < 0)
@@ -109,8 +143,16 @@ UdpSocket::Received UdpSocket::receive(int timeoutMs)
     }
     char buf[2048];
     sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    const ssize_t got = ::recvfrom(m_fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sa), &len);
+    iovec iov{buf, sizeof buf};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &sa;
+    msg.msg_namelen = sizeof sa;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(m_fd, &msg, MSG_TRUNC | MSG_DONTWAIT);
     if (got < 0) {
         r.status = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? Status::Timeout : Status::Error;
         return r;
@@ -121,6 +163,16 @@ UdpSocket::Received UdpSocket::receive(int timeoutMs)
     char text[INET_ADDRSTRLEN] = {};
     if (::inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text))
         r.source = QString::fromLatin1(text);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO)
+            continue;
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        char local[INET_ADDRSTRLEN] = {};
+        // The local address a reply leaves from (the header's destination for unicast).
+        if (::inet_ntop(AF_INET, &info.ipi_spec_dst, local, sizeof local))
+            r.destination = QString::fromLatin1(local);
+    }
     return r;
 }
 

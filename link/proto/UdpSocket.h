@@ -28,6 +28,11 @@ public:
     QString errorString() const { return m_error; }
 
     bool sendTo(const QByteArray& bytes, const QString& address, std::uint16_t port);
+    // The same, leaving from the local address `from` (one of this host's;
+    // empty: the routing table's choice). A socket bound to every address
+    // answers a client from the address the client wrote to, which is the
+    // only one the client's connected socket accepts.
+    bool sendFrom(const QByteArray& bytes, const QString& from, const QString& address, std::uint16_t port);
     // On a connected socket.
     bool send(const QByteArray& bytes);
 
@@ -37,6 +42,7 @@ public:
         QByteArray bytes;
         qsizetype size = 0;  // the datagram's real size (bytes holds at most 2048 of them)
         QString source;      // dotted address of the sender
+        QString destination; // dotted local address the datagram was sent to
     };
     Received receive(int timeoutMs);
 

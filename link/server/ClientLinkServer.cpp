@@ -6,6 +6,8 @@ namespace gv::link {
 
 namespace {
 
+constexpr std::size_t MaxQueuedJobs = 16;
+
 std::int64_t threadCpuNs()
 {
     timespec ts{};
@@ -18,10 +20,7 @@ std::int64_t threadCpuNs()
 ClientLinkServer::ClientLinkServer(ClientManager& manager, ServerLinkConfig config)
     : m_manager(manager), m_config(std::move(config))
 {
-    m_manager.setReportReadyNotifier([this] {
-        if (m_manager.anyUserLoggedOn())
-            notifyReportReady();
-    });
+    m_manager.setReportReadyNotifier([this] { notifyReportReady(); });
 }
 
 ClientLinkServer::~ClientLinkServer()
@@ -45,6 +44,7 @@ bool ClientLinkServer::start(QString* error)
     m_transactionThread = std::thread([this] { receiveLoop(m_transactions, LinkKind::Transaction); });
     if (m_config.runTimer)
         m_timerThread = std::thread([this] { timerLoop(); });
+    m_workerThread = std::thread([this] { workerLoop(); });
     return true;
 }
 
@@ -53,9 +53,14 @@ void ClientLinkServer::stop()
     if (!m_command.isOpen())
         return;
     dropAll();
-    m_stop = true;
+    {
+        std::lock_guard lock(m_jobLock);
+        m_stop = true;
+        m_jobs.clear();  // work not started is dropped; a running populate ends first
+    }
     m_cv.notify_all();
-    for (std::thread* t : {&m_commandThread, &m_transactionThread, &m_timerThread})
+    m_jobCv.notify_all();
+    for (std::thread* t : {&m_commandThread, &m_transactionThread, &m_timerThread, &m_workerThread})
         if (t->joinable())
             t->join();
     m_command.close();
@@ -77,9 +82,9 @@ bool ClientLinkServer::pause(int ms)
 void ClientLinkServer::send(const Outgoing& o)
 {
     if (o.link == LinkKind::Command)
-        m_command.sendTo(o.bytes, o.address, m_config.clientCommandPort);
+        m_command.sendFrom(o.bytes, o.from, o.address, m_config.clientCommandPort);
     else
-        m_transactions.sendTo(o.bytes, o.address, m_config.clientTransactionPort);
+        m_transactions.sendFrom(o.bytes, o.from, o.address, m_config.clientTransactionPort);
 }
 
 void ClientLinkServer::receiveLoop(UdpSocket& socket, LinkKind link)
@@ -89,12 +94,26 @@ void ClientLinkServer::receiveLoop(UdpSocket& socket, LinkKind link)
         const UdpSocket::Received r = socket.receive(100);
         if (r.status != UdpSocket::Status::Data || r.size != r.bytes.size())
             continue;
-        HandleResult result = link == LinkKind::Command ? m_manager.handleCommandDatagram(r.bytes, r.source)
-                                                        : m_manager.handleTransactionDatagram(r.bytes, r.source);
-        for (const Outgoing& o : result.out)
+        HandleResult result = link == LinkKind::Command
+                                  ? m_manager.handleCommandDatagram(r.bytes, r.source, r.destination)
+                                  : m_manager.handleTransactionDatagram(r.bytes, r.source);
+        for (Outgoing& o : result.out) {
+            if (o.from.isEmpty())
+                o.from = r.destination;
             send(o);
+        }
         for (const auto& work : result.after)
             work();
+        if (!result.background.empty()) {
+            {
+                std::lock_guard lock(m_jobLock);
+                // A client that floods the worker loses the work past the bound.
+                for (auto& work : result.background)
+                    if (m_jobs.size() < MaxQueuedJobs)
+                        m_jobs.push_back(std::move(work));
+            }
+            m_jobCv.notify_one();
+        }
         const std::int64_t now = threadCpuNs();
         m_cpuNs += now - last;
         last = now;
@@ -116,10 +135,27 @@ void ClientLinkServer::timerLoop()
     }
 }
 
+void ClientLinkServer::workerLoop()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_jobLock);
+            m_jobCv.wait(lock, [this] { return m_stop.load() || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
 void ClientLinkServer::dropSlot(int slot)
 {
     if (const auto address = m_manager.addressInUse(slot)) {
-        m_command.sendTo(QByteArray(1, DroppedByte), *address, m_config.clientCommandPort);
+        m_command.sendFrom(QByteArray(1, DroppedByte), m_manager.serverAddress(slot), *address,
+                           m_config.clientCommandPort);
         if (m_config.dropPauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_config.dropPauseMs));
     }
@@ -137,9 +173,10 @@ void ClientLinkServer::notifyReportReady()
 {
     for (int s = 1; s <= SlotCount; ++s) {
         if (const auto address = m_manager.addressHeld(s))
-            m_command.sendTo(QByteArray(1, ReportReadyByte), *address, m_config.clientCommandPort);
-        if (m_config.dropPauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_config.dropPauseMs));
+            m_command.sendFrom(QByteArray(1, ReportReadyByte), m_manager.serverAddress(s), *address,
+                               m_config.clientCommandPort);
+        if (m_config.dropPauseMs > 0 && !pause(m_config.dropPauseMs))
+            return;
     }
 }
 

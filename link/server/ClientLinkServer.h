@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,8 +23,9 @@ struct ServerLinkConfig {
 };
 
 // The server's two datagram sockets, each read by its own thread with a
-// receive time-out, feeding the client manager and sending what it answers;
-// plus the one-second timer thread.
+// receive time-out, feeding the client manager and sending what it answers
+// from the address each request came to; the one-second timer thread; and a
+// worker thread for long work (the populate), so the links keep answering.
 class ClientLinkServer {
 public:
     ClientLinkServer(ClientManager& manager, ServerLinkConfig config);
@@ -37,7 +39,8 @@ public:
     // The operator disconnects a client: the dropped byte, a pause, then the slot is freed ("S1").
     void dropSlot(int slot);
     void dropAll();
-    // The report-ready byte to every slot holding an address, pausing after each slot.
+    // The report-ready byte to every slot holding an address, pausing after
+    // each slot (on the worker thread, after a populate).
     void notifyReportReady();
 
     // Called with the grid rows after every timer tick (on the timer thread).
@@ -49,6 +52,7 @@ public:
 private:
     void receiveLoop(UdpSocket& socket, LinkKind link);
     void timerLoop();
+    void workerLoop();
     void send(const Outgoing& o);
     bool pause(int ms);
 
@@ -63,6 +67,10 @@ private:
     std::thread m_commandThread;
     std::thread m_transactionThread;
     std::thread m_timerThread;
+    std::thread m_workerThread;
+    std::mutex m_jobLock;
+    std::condition_variable m_jobCv;
+    std::deque<std::function<void()>> m_jobs;
     std::atomic<std::int64_t> m_cpuNs{0};
 };
 

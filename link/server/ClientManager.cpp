@@ -49,38 +49,50 @@ ClientManager::ClientManager(ClientManagerSettings settings, EventSink events, I
 const std::array<ClientManager::CommandRow, 23>& ClientManager::catalogue()
 {
     static const std::array<CommandRow, 23> rows{{
-        {"SLS", &ClientManager::cmdLogOn},
-        {"SLO", &ClientManager::cmdLogOff},
-        {"SAK", &ClientManager::cmdAlarmAck},
-        {"SWP", &ClientManager::cmdWrongPassword},
-        {"SCD", &ClientManager::cmdDataChanged},
-        {"SCM", &ClientManager::cmdDuplicateCheck},
-        {"SPT", &ClientManager::cmdPopulate},
-        {"SQ1", &ClientManager::cmdClock},
-        {"SMD", &ClientManager::cmdQueue},
-        {"SRC", &ClientManager::cmdReloadControllers},
-        {"SRD", &ClientManager::cmdReloadDoors},
-        {"SOS", &ClientManager::cmdSuspend},
-        {"SOE", &ClientManager::cmdResume},
-        {"SSC", &ClientManager::cmdControllerStatus},
-        {"SSD", &ClientManager::cmdDoorStatus},
-        {"SLC", &ClientManager::cmdCardLookup},
-        {"SCH", &ClientManager::cmdCardChanged},
-        {"STR", &ClientManager::cmdTest},
-        {"SCT", &ClientManager::cmdFileExists},
-        {"SR1", &ClientManager::cmdDailyRebuild},
-        {"SR2", &ClientManager::cmdMonthlyRebuild},
-        {"SR3", &ClientManager::cmdDailyPending},
-        {"SR4", &ClientManager::cmdMonthlyPending},
+        {"SLS", &ClientManager::cmdLogOn, false},
+        {"SLO", &ClientManager::cmdLogOff, false},
+        {"SAK", &ClientManager::cmdAlarmAck, false},
+        {"SWP", &ClientManager::cmdWrongPassword, false},
+        {"SCD", &ClientManager::cmdDataChanged, true},
+        {"SCM", &ClientManager::cmdDuplicateCheck, true},
+        {"SPT", &ClientManager::cmdPopulate, true},
+        {"SQ1", &ClientManager::cmdClock, false},
+        {"SMD", &ClientManager::cmdQueue, true},
+        {"SRC", &ClientManager::cmdReloadControllers, true},
+        {"SRD", &ClientManager::cmdReloadDoors, true},
+        {"SOS", &ClientManager::cmdSuspend, true},
+        {"SOE", &ClientManager::cmdResume, true},
+        {"SSC", &ClientManager::cmdControllerStatus, false},
+        {"SSD", &ClientManager::cmdDoorStatus, false},
+        {"SLC", &ClientManager::cmdCardLookup, false},
+        {"SCH", &ClientManager::cmdCardChanged, true},
+        {"STR", &ClientManager::cmdTest, false},
+        {"SCT", &ClientManager::cmdFileExists, false},
+        {"SR1", &ClientManager::cmdDailyRebuild, true},
+        {"SR2", &ClientManager::cmdMonthlyRebuild, true},
+        {"SR3", &ClientManager::cmdDailyPending, true},
+        {"SR4", &ClientManager::cmdMonthlyPending, true},
     }};
     return rows;
 }
 
 // --- slot table -----------------------------------------------------------
 
+void ClientManager::endSuspension(int slot)
+{
+    TClientRec& r = rec(slot);
+    if (!r.suspending)
+        return;
+    r.suspending = false;
+    r.suspendedSince = {};
+    if (m_port)
+        m_port->ResumePolling();
+}
+
 void ClientManager::resetLocked(int slot, bool report)
 {
     TClientRec& r = rec(slot);
+    endSuspension(slot);
     if (report && r.ipAddress != QLatin1String(NoAddress))
         event(QStringLiteral("S1"), {}, r.ipAddress);
     const QDateTime now = m_clock.now();
@@ -101,7 +113,7 @@ void ClientManager::resetSlot(int slot, bool report)
     resetLocked(slot, report);
 }
 
-std::optional<int> ClientManager::allocate(const QString& address)
+std::optional<int> ClientManager::allocate(const QString& address, const QString& local)
 {
     std::lock_guard lock(m_table);
     for (int s = 1; s <= SlotCount; ++s) {
@@ -111,6 +123,7 @@ std::optional<int> ClientManager::allocate(const QString& address)
         resetLocked(s, false);
         rec(s).inUse = true;
         rec(s).ipAddress = address;
+        rec(s).serverAddress = local;
         rec(s).connectedSince = m_clock.now();
         event(QStringLiteral("S0"), {}, address);
         return s;
@@ -185,16 +198,44 @@ std::optional<QString> ClientManager::addressHeld(int slot) const
     return rec(slot).ipAddress;
 }
 
+QString ClientManager::serverAddress(int slot) const
+{
+    std::lock_guard lock(m_table);
+    if (slot < 1 || slot > SlotCount)
+        return {};
+    return rec(slot).serverAddress;
+}
+
 // --- timer and grid ---------------------------------------------------------
 
 void ClientManager::tick()
 {
-    std::lock_guard lock(m_table);
-    for (int s = 1; s <= SlotCount; ++s) {
-        TClientRec& r = rec(s);
-        if (r.timeOut > 0 && --r.timeOut == 0)
-            resetLocked(s, true);
+    std::vector<QString> lines;
+    {
+        std::lock_guard lock(m_table);
+        const QDateTime now = m_clock.now();
+        for (int s = 1; s <= SlotCount; ++s) {
+            TClientRec& r = rec(s);
+            if (r.timeOut > 0 && --r.timeOut == 0)
+                resetLocked(s, true);
+            if (r.suspending && m_settings.suspendLimit > 0
+                && r.suspendedSince.secsTo(now) >= m_settings.suspendLimit) {
+                lines.push_back(QStringLiteral("Poll suspension of client %1 (%2, %3) ended after %4 s without SOE")
+                                    .arg(s)
+                                    .arg(r.ipAddress, r.userName.isEmpty() ? QStringLiteral("-") : r.userName)
+                                    .arg(r.suspendedSince.secsTo(now)));
+                endSuspension(s);
+            }
+        }
     }
+    std::function<void(const QString&)> log;
+    {
+        std::lock_guard lock(m_notifierLock);
+        log = m_errorLog;
+    }
+    if (log)
+        for (const QString& line : lines)
+            log(line);
 }
 
 GridRows ClientManager::grid() const
@@ -281,16 +322,16 @@ void ClientManager::reply(Request& r, const QByteArray& data, HandleResult& out)
     rep.ip = bytes(r.source);
     rep.workstation = bytes(s.workstation);
     rep.sequence = r.record.sequence;
-    out.out.push_back({LinkKind::Command, r.source, encodeRecord(rep, s.key, Sender::Server)});
+    out.out.push_back({LinkKind::Command, r.source, encodeRecord(rep, s.key, Sender::Server), {}});
 }
 
-HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const QString& source)
+HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const QString& source, const QString& local)
 {
     HandleResult out;
     const DatagramKind kind = classifyDatagram(datagram);
     if (kind == DatagramKind::Connect) {
-        allocate(source);
-        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText)});
+        allocate(source, local);
+        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText), {}});
         return out;
     }
     if (kind == DatagramKind::Disconnect) {
@@ -299,7 +340,7 @@ HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const
             if (const auto s = findLocked(source))
                 resetLocked(*s, true);
         }
-        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText)});
+        out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText), {}});
         return out;
     }
     if (kind != DatagramKind::Record || datagram.size() != RecordLength)
@@ -327,6 +368,8 @@ HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& c) { return d.record.code == c.code; });
     if (row == rows.end() || !acceptSequence(s.lastCommandSequence, d.record.sequence))
         return out;
+    if (row->needsUser && s.userName.trimmed().isEmpty())
+        return out;
     Request r{*slot, d.record, source};
     (this->*(row->handler))(r, out);
     return out;
@@ -352,7 +395,7 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
     rep.data = handshakeText(challenge) + bytes(m_settings.serverFolder);
     rep.slot = char('0' + *slot);
     rep.ip = bytes(source);
-    out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server)});
+    out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server), {}});
 }
 
 void ClientManager::onHandshake(QByteArrayView datagram, const QString& source, HandleResult& out)
@@ -416,7 +459,7 @@ HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, c
     rep.ip = bytes(source);
     rep.workstation = bytes(s.workstation);
     rep.sequence = d.record.sequence;
-    out.out.push_back({LinkKind::Transaction, source, encodeRecord(rep, s.key, Sender::Server)});
+    out.out.push_back({LinkKind::Transaction, source, encodeRecord(rep, s.key, Sender::Server), {}});
     return out;
 }
 
@@ -457,6 +500,7 @@ void ClientManager::cmdLogOn(Request& r, HandleResult& out)
 void ClientManager::cmdLogOff(Request& r, HandleResult& out)
 {
     TClientRec& s = rec(r.slot);
+    endSuspension(r.slot);
     const QString former = s.userName;
     s.userName.clear();
     s.loggedOnSince = m_clock.now();
@@ -494,22 +538,44 @@ void ClientManager::cmdPopulate(Request& r, HandleResult& out)
 {
     const QString from = model::fromWin1252(r.record.data.left(8));
     const QString to = model::fromWin1252(r.record.data.mid(10, 8));
-    out.after.push_back([this, from, to] {
+    const QDate first = QDate::fromString(from, QStringLiteral("yyyyMMdd"));
+    const QDate last = QDate::fromString(to, QStringLiteral("yyyyMMdd"));
+    // Real dates, in order, starting no later than today (the days after
+    // today are left out by the populate itself).
+    if (!allDigits(r.record.data.left(8)) || !allDigits(r.record.data.mid(10, 8)) || !first.isValid()
+        || !last.isValid() || first > last || first > m_clock.now().date()) {
+        reply(r, "0", out);
+        return;
+    }
+    out.background.push_back([this, from, to] {
         m_services.populateLogTable(from, to);
-        std::function<void()> notify;
-        {
-            std::lock_guard lock(m_notifierLock);
-            notify = m_reportReady;
-        }
-        if (notify)
-            notify();
+        populateDone();
     });
+}
+
+void ClientManager::populateDone()
+{
+    if (!anyUserLoggedOn())
+        return;
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(m_notifierLock);
+        notify = m_reportReady;
+    }
+    if (notify)
+        notify();
 }
 
 void ClientManager::setReportReadyNotifier(std::function<void()> f)
 {
     std::lock_guard lock(m_notifierLock);
     m_reportReady = std::move(f);
+}
+
+void ClientManager::setErrorLog(std::function<void(const QString&)> f)
+{
+    std::lock_guard lock(m_notifierLock);
+    m_errorLog = std::move(f);
 }
 
 void ClientManager::cmdClock(Request& r, HandleResult& out)
@@ -549,16 +615,21 @@ void ClientManager::cmdReloadDoors(Request&, HandleResult& out)
     out.after.push_back([this] { m_services.reloadDoors(); });
 }
 
-void ClientManager::cmdSuspend(Request&, HandleResult&)
+void ClientManager::cmdSuspend(Request& r, HandleResult&)
 {
+    // One suspension per slot: a repeated "SOS" keeps the one it has.
+    TClientRec& s = rec(r.slot);
+    if (s.suspending)
+        return;
+    s.suspending = true;
+    s.suspendedSince = m_clock.now();
     if (m_port)
         m_port->SuspendPolling();
 }
 
-void ClientManager::cmdResume(Request&, HandleResult&)
+void ClientManager::cmdResume(Request& r, HandleResult&)
 {
-    if (m_port)
-        m_port->ResumePolling();
+    endSuspension(r.slot);
 }
 
 void ClientManager::cmdControllerStatus(Request& r, HandleResult& out)
@@ -601,9 +672,15 @@ void ClientManager::cmdFileExists(Request& r, HandleResult& out)
 
 void ClientManager::cmdDailyRebuild(Request& r, HandleResult& out)
 {
+    // From and to "yyyymmdd", both real dates, and the capture mode 0 or 1.
     const QByteArray d = trimmed(r.record.data);
-    if (d.size() != 17)
+    const auto day = [](const QByteArray& t) {
+        return allDigits(t) && QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd")).isValid();
+    };
+    if (d.size() != 17 || !day(d.left(8)) || !day(d.mid(8, 8)) || (d.at(16) != '0' && d.at(16) != '1')) {
+        reply(r, "0", out);
         return;
+    }
     m_rebuild.requestDaily(QString::fromLatin1(d.left(8)), QString::fromLatin1(d.mid(8, 8)), d.at(16) - '0');
     reply(r, "1", out);
     event(QStringLiteral("Sq"), rec(r.slot).userName, r.source, rec(r.slot).workstation);
@@ -611,9 +688,14 @@ void ClientManager::cmdDailyRebuild(Request& r, HandleResult& out)
 
 void ClientManager::cmdMonthlyRebuild(Request& r, HandleResult& out)
 {
+    // "yyyy/mm" of a real month.
     const QByteArray d = trimmed(r.record.data);
-    if (d.size() != 7)
+    const bool valid = d.size() == 7 && allDigits(d.left(4)) && d.at(4) == '/' && allDigits(d.mid(5, 2))
+                       && d.left(4).toInt() >= 1 && d.mid(5, 2).toInt() >= 1 && d.mid(5, 2).toInt() <= 12;
+    if (!valid) {
+        reply(r, "0", out);
         return;
+    }
     m_rebuild.requestMonthly(d.left(4).toInt(), d.mid(5, 2).toInt());
     reply(r, "1", out);
     event(QStringLiteral("Sr"), rec(r.slot).userName, r.source, rec(r.slot).workstation);

@@ -32,13 +32,17 @@ struct Outgoing {
     LinkKind link = LinkKind::Command;
     QString address;
     QByteArray bytes;
+    QString from;  // local address to send from; empty: the one the request came to
 };
 
-// What handling one datagram produced: datagrams to send, and work to run
-// after the client-table lock is released (the modal server actions).
+// What handling one datagram produced: datagrams to send, work to run after
+// the client-table lock is released (quick: it only hands work on), and long
+// work for the link's worker thread, run in order while the link keeps
+// answering (the populate and its report-ready bytes).
 struct HandleResult {
     std::vector<Outgoing> out;
     std::vector<std::function<void()>> after;
+    std::vector<std::function<void()>> background;
 };
 
 using EventSink = std::function<void(const model::TransInput&)>;
@@ -46,6 +50,7 @@ using EventSink = std::function<void(const model::TransInput&)>;
 struct ClientManagerSettings {
     int logOutTime = 120;  // [Client] LogOutTime
     QString serverFolder;  // sent in the "SCC" reply; clients ignore it
+    int suspendLimit = 600;  // [Client] SuspendLimit: seconds an "SOS" may hold the poll threads; 0: none
 };
 
 using GridRow = std::array<QString, 8>;
@@ -61,10 +66,11 @@ public:
                   IRebuildRequests& rebuild, proto::ICommandPort* port, const IClock& clock,
                   std::function<int(int)> random = {});
 
-    HandleResult handleCommandDatagram(QByteArrayView datagram, const QString& source);
+    // local: the server address the datagram came to (kept for a connect byte).
+    HandleResult handleCommandDatagram(QByteArrayView datagram, const QString& source, const QString& local = {});
     HandleResult handleTransactionDatagram(QByteArrayView datagram, const QString& source);
 
-    // The one-second timer: time-outs, then the grid rows.
+    // The one-second timer: time-outs and suspension limits, then the grid rows.
     void tick();
     GridRows grid() const;
 
@@ -84,12 +90,17 @@ public:
     // Address of a slot in use (dropping) or holding an address (report ready); else none.
     std::optional<QString> addressInUse(int slot) const;
     std::optional<QString> addressHeld(int slot) const;
+    // The server address the slot's client reached us on (empty when unknown).
+    QString serverAddress(int slot) const;
     void resetSlot(int slot, bool report);
-    std::optional<int> allocate(const QString& address);
+    std::optional<int> allocate(const QString& address, const QString& local = {});
     std::optional<int> findSlot(const QString& address) const;
 
-    // Called after "SPT" has filled the log-transaction table.
+    // Called after "SPT" has filled the log-transaction table, when at
+    // least one slot has a user logged on.
     void setReportReadyNotifier(std::function<void()> f);
+    // ERROR.LOG lines (a suspension that ran into its limit).
+    void setErrorLog(std::function<void(const QString&)> f);
 
     TClientRec slot(int slot) const;
     std::size_t queued(int slot) const;
@@ -104,12 +115,15 @@ private:
     struct CommandRow {
         const char* code;
         Handler handler;
+        bool needsUser;  // acts on controllers or data: only for a slot with a user logged on
     };
     static const std::array<CommandRow, 23>& catalogue();
 
     TClientRec& rec(int slot) { return m_slots[std::size_t(slot - 1)]; }
     const TClientRec& rec(int slot) const { return m_slots[std::size_t(slot - 1)]; }
     void resetLocked(int slot, bool report);
+    void endSuspension(int slot);
+    void populateDone();
     std::optional<int> findLocked(const QString& address) const;
     bool acceptSequence(int& last, QByteArrayView sequence) const;
     void event(const QString& code, const QString& card, const QString& ip, const QString& workstation = {},
@@ -153,6 +167,7 @@ private:
     std::function<int(int)> m_random;
     std::mutex m_notifierLock;
     std::function<void()> m_reportReady;
+    std::function<void(const QString&)> m_errorLog;
 
     mutable std::mutex m_table;  // the client-table lock
     std::array<TClientRec, SlotCount> m_slots;

@@ -22,6 +22,13 @@ struct TClientRec {
     QString userName;     // at most 20; a log-on keeps 12
     QString ipAddress = QString::fromLatin1(NoAddress);
     QString workstation;  // at most 20
+    // The server address the client's connect byte came to; the dropped and
+    // report-ready bytes go out from it.
+    QString serverAddress;
+    // "SOS" from this slot holds the poll threads until its "SOE", log-off,
+    // drop, time-out or the suspension limit.
+    bool suspending = false;
+    QDateTime suspendedSince;
     // Sequence number of the last record acted on, per link (-1: none yet);
     // a record not ahead of it is a replay and is dropped.
     int lastCommandSequence = -1;

@@ -23,8 +23,9 @@ public:
     virtual std::optional<SystemUser> find(const QString& userId) = 0;
 };
 
-// What the client manager asks of the rest of the server. Every call comes
-// from the command link's receive thread, outside the client-table lock.
+// What the client manager asks of the rest of the server. Calls come from the
+// command link's receive thread ("SPT" from the link's worker thread), outside
+// the client-table lock.
 class IServerServices {
 public:
     virtual ~IServerServices() = default;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <thread>
@@ -27,15 +28,41 @@ public:
 
 class Services final : public IServerServices {
 public:
+    std::atomic<int> populating{0};
     std::atomic<int> populated{0};
     void duplicateCardCheck() override {}
-    void populateLogTable(const QString&, const QString&) override { ++populated; }
+    // Held while hold() is in force, as a long populate would be.
+    void populateLogTable(const QString&, const QString&) override
+    {
+        ++populating;
+        std::unique_lock lock(m_gate);
+        m_open.wait(lock, [this] { return !m_held; });
+        ++populated;
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_gate);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_gate);
+            m_held = false;
+        }
+        m_open.notify_all();
+    }
     void reloadControllers() override {}
     void reloadDoors() override {}
     QString controllerStatus() override { return QString(64, 'U'); }
     QString doorStatus(int bus) override { return bus < 4 ? QString(256, 'N') : QString(); }
     bool cardExists(const QString&) override { return false; }
     bool dailyFileExists(const QString&) override { return false; }
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_open;
+    bool m_held = false;
 };
 
 // Waits, checking every few milliseconds, until the condition holds or the time is up.
@@ -59,7 +86,7 @@ protected:
     void SetUp() override
     {
         ServerLinkConfig cfg;
-        cfg.bindAddress = "127.0.0.1";
+        cfg.bindAddress = bindAddress;
         cfg.commandPort = 0;
         cfg.transactionPort = 0;
         cfg.runTimer = false;
@@ -74,6 +101,7 @@ protected:
 
     void TearDown() override
     {
+        services.release();
         commandThread.stop();
         clients.clear();
         server.reset();
@@ -103,7 +131,7 @@ protected:
     ClientLink& client(int host, int commandWaitSteps = 200)
     {
         ClientLinkConfig c;
-        c.serverAddress = "127.0.0.1";
+        c.serverAddress = serverAddress;
         c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
         c.serverCommandPort = server->commandPort();
         c.serverTransactionPort = server->transactionPort();
@@ -156,13 +184,15 @@ protected:
         return list;
     }
 
+    QString bindAddress = QStringLiteral("127.0.0.1");    // where the server listens
+    QString serverAddress = QStringLiteral("127.0.0.1");  // where the clients write to
     Users users;
     Services services;
     KeptRebuildRequests rebuild;
     FakeCommandPort port;
     std::mutex eventLock;
     std::vector<model::TransInput> events;
-    ClientManager manager{ClientManagerSettings{3, "/srv"}, [this](const model::TransInput& in) { record(in); }, users,
+    ClientManager manager{ClientManagerSettings{3, "/srv", 600}, [this](const model::TransInput& in) { record(in); }, users,
                           services, rebuild, &port, SystemClock::instance()};
     CommandExecutor executor{port, [this](const model::TransInput& in) { record(in); }, 0, [](int) {}};
     CommandThread commandThread{manager, executor};

@@ -154,3 +154,50 @@ TEST_F(LoopbackFixture, GarbageDatagramsGetNoAnswerAndTheServerKeepsServing)
     EXPECT_EQ(raw.receive(300).status, UdpSocket::Status::Timeout);
     EXPECT_EQ(a.sendCommand("STR", {}, true).text, "1");
 }
+
+TEST_F(LoopbackFixture, APopulateDoesNotHoldUpTheOtherClients)
+{
+    ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    services.hold();
+    a.sendCommand("SPT", "20040301  20040309*[]", false);
+    ASSERT_TRUE(eventually([&] { return services.populating == 1; }));
+
+    // While it runs, another operator logs on and both get their answers (2 s waits).
+    ClientLink& b = client(3, 40);
+    EXPECT_TRUE(b.logOn("Anna", "pw").ok);
+    EXPECT_EQ(a.sendCommand("STR", {}, true).text, "1");
+    EXPECT_FALSE(a.isReportReady());
+
+    services.release();
+    ASSERT_TRUE(eventually([&] { return a.isReportReady() && b.isReportReady(); }));
+    EXPECT_EQ(services.populated, 1);
+}
+
+namespace {
+
+// The server listens on every address; the clients write to another loopback
+// address than the one the routing table would answer from.
+class AnyAddressLoopback : public LoopbackFixture {
+protected:
+    AnyAddressLoopback()
+    {
+        bindAddress = QStringLiteral("0.0.0.0");
+        serverAddress = QStringLiteral("127.0.0.5");
+    }
+};
+
+}  // namespace
+
+TEST_F(AnyAddressLoopback, AClientIsAnsweredFromTheAddressItWroteTo)
+{
+    ClientLink& a = client(2, 40);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    EXPECT_EQ(a.sendCommand("SQ1", {}, true).text.size(), 14);
+    record(cardEvent("000007"));
+    ASSERT_TRUE(eventually([&] { return received(a).contains("C0:000007"); }));
+    a.sendCommand("SPT", "20040301  20040309*[]", false);
+    ASSERT_TRUE(eventually([&] { return a.isReportReady(); }));
+    server->dropSlot(1);
+    ASSERT_TRUE(eventually([&] { return a.isDroppedByServer(); }));
+}

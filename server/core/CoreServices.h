@@ -19,8 +19,8 @@ class TCommSys;
 namespace gv::core {
 
 // What the client manager asks of the server. Calls come from the command
-// link's receive thread: database work runs there on that thread's own
-// connection; reloads and the duplicate check (which may ask the operator)
+// link's receive thread, the populate from the link's worker thread: database
+// work runs on the calling thread's own connection; reloads and the duplicate check (which may ask the operator)
 // are posted to the core's thread and not waited for.
 class CoreServices final : public link::IServerServices {
 public:

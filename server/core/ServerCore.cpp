@@ -137,16 +137,18 @@ bool TServerCore::start(QString* error)
         m_source, *m_comm, *m_builder, m_doors, m_logFolder, m_clock,
         [this](std::function<void()> f) { post(std::move(f)); }, std::move(actions));
     const auto events = [this](const model::TransInput& in) { m_builder->add(in); };
-    m_manager = std::make_unique<link::ClientManager>(
-        link::ClientManagerSettings{m_ini.logOutTime, QDir::toNativeSeparators(m_config.programFolder)}, events,
-        m_users, *m_services, m_rebuild, m_comm.get(), m_clock);
+    link::ClientManagerSettings clientSettings;
+    clientSettings.logOutTime = m_ini.logOutTime;
+    clientSettings.suspendLimit = m_ini.suspendLimit;
+    clientSettings.serverFolder = QDir::toNativeSeparators(m_config.programFolder);
+    m_manager = std::make_unique<link::ClientManager>(std::move(clientSettings), events, m_users, *m_services,
+                                                      m_rebuild, m_comm.get(), m_clock);
     m_executor = std::make_unique<link::CommandExecutor>(*m_comm, events, m_ini.commandTimeOut, [](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });
     m_commandThread = std::make_unique<link::CommandThread>(*m_manager, *m_executor);
     m_commandThread->start();
     m_linkServer = std::make_unique<link::ClientLinkServer>(*m_manager, m_config.link);
-    m_manager->setReportReadyNotifier([this] { m_linkServer->notifyReportReady(); });
     m_clients = std::make_unique<ClientsBinding>(*m_manager, *m_linkServer);
     m_polling = std::make_unique<PollingBinding>(*m_comm);
     m_drain = std::make_unique<StoreDrainBinding>(*m_store);
@@ -158,6 +160,7 @@ bool TServerCore::start(QString* error)
                                                          m_clock);
     m_session->setTranslator(tr);
     createRebuild(tr);
+    m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->Append(line); });
 
     // Lines and records flow from the start ("SI" is written at once).
     m_onlineTimer.start();

@@ -74,6 +74,8 @@ TEST_P(CombinedTableTest, RefillsFromTheDaysThatHaveFiles)
     writeRecords({makeRecord("2004/02/27", "08:00:00", "C0", "000001"), makeRecord("2004/02/29", "08:00:00", "C0", "000002"),
                   makeRecord("2004/02/29", "09:00:00", "C1", "000003"), makeRecord("2004/03/02", "08:00:00", "C0", "000004"),
                   makeRecord("2004/03/03", "08:00:00", "C0", "000005")});
+    // Files are found without regard to case.
+    ASSERT_TRUE(QFile::rename(QDir(log).filePath("Tr20040302.DBF"), QDir(log).filePath("tr20040302.dbf")));
     QStringList shown;
     auto r = store::PopulateCombinedTable(db(), log, "20040228  20040302  xxxxxxxx  yyyyyyyy", QDate(2030, 1, 1),
                                           [&](const QString&, const QString& day) { shown << day; });

@@ -23,6 +23,7 @@ TEST(ServerSettings, MissingKeysAreWrittenWithDefaults)
     const TIniFile ini(settings.serverIniPath());
     EXPECT_EQ(ini.ReadString("Port", "IPC", ""), "2048");
     EXPECT_EQ(ini.ReadString("Client", "LogOutTime", ""), "120");
+    EXPECT_EQ(ini.ReadString("Client", "SuspendLimit", ""), "600");
     EXPECT_EQ(ini.ReadString("Port", "DB", ""), "23165");
     EXPECT_EQ(ini.ReadString("ID", "Server", ""), "localhost");
     EXPECT_EQ(ini.ReadString("Logging", "Save Transaction To DBF", ""), "Yes");
@@ -33,10 +34,11 @@ TEST(ServerSettings, MissingKeysAreWrittenWithDefaults)
 TEST(ServerSettings, StoredValuesWinAndUserIdIsRewritten)
 {
     gv::test::TempDir dir;
-    dir.write("gvcssvr.ini", "[Client]\r\nLogOutTime=300\r\n[UserId]\r\nData=Anna\r\n");
+    dir.write("gvcssvr.ini", "[Client]\r\nLogOutTime=300\r\nSuspendLimit=45\r\n[UserId]\r\nData=Anna\r\n");
     TServerSettings settings(dir.path());
     const ServerIni s = settings.loadServerIni();
     EXPECT_EQ(s.logOutTime, 300);
+    EXPECT_EQ(s.suspendLimit, 45);
     EXPECT_EQ(s.userId, "Anna");
     ASSERT_TRUE(settings.saveUserId("Bob"));
     EXPECT_EQ(settings.loadServerIni().userId, "Bob");

@@ -1,6 +1,11 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
+#include "common/db/DataSourceRegistry.h"
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/Query.h"
 #include "link/client/ClientLink.h"
+#include "link/client/ReplyVerdict.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -59,6 +64,48 @@ int watch(ClientLink& link, int count, int seconds)
     return 0;
 }
 
+// Controller and door names from the installation's database, for the status rows.
+struct Names {
+    ControllerStatusTable controllers;
+    DoorNameTable doors;
+};
+
+bool loadNames(const QString& folder, const QString& dataSource, Names& names)
+{
+    try {
+        gv::db::Database db(gv::db::DataSourceRegistry(folder).resolve(dataSource));
+        std::vector<ControllerRow> controllers;
+        gv::db::Query c(db, QStringLiteral("SELECT T_BUSNO, T_Addr, T_Name FROM ") + db.tableName(QStringLiteral("CCONTCS")));
+        for (c.open(); !c.eof(); c.next())
+            controllers.push_back({c.fieldText(QStringLiteral("T_BUSNO")), c.fieldText(QStringLiteral("T_Addr")),
+                                   c.fieldText(QStringLiteral("T_Name"))});
+        std::vector<DoorRow> doors;
+        gv::db::Query d(db, QStringLiteral("SELECT T_BUS, T_Addr, T_DoorNo, T_Name FROM ") + db.tableName(QStringLiteral("CDOORCS")));
+        for (d.open(); !d.eof(); d.next())
+            doors.push_back({d.fieldText(QStringLiteral("T_BUS")), d.fieldText(QStringLiteral("T_Addr")),
+                             d.fieldText(QStringLiteral("T_DoorNo")), d.fieldText(QStringLiteral("T_Name"))});
+        names.controllers.load(controllers);
+        names.doors.load(doors);
+        return true;
+    } catch (const gv::db::DbError& e) {
+        fail(QStringLiteral("Names: %1").arg(e.message()));
+        return false;
+    }
+}
+
+// Prints the server's answer as it came; the exit status tells whether it accepted.
+int report(const QString& code, const CommandReply& reply, bool waited)
+{
+    const Verdict v = waited ? verdictOf(code, reply) : Verdict::Sent;
+    if (v == Verdict::Sent)
+        print(QStringLiteral("sent"));
+    else if (v == Verdict::NoAnswer)
+        fail(QStringLiteral("no answer from the server"));
+    else
+        print(reply.text);
+    return exitStatusOf(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +119,10 @@ int main(int argc, char** argv)
         "  watch                      print transactions as they arrive\n"
         "  command CODE [DATA]        send a link command and print the reply\n"
         "  smd BUS UNIT CMD [DATA]    queue a controller command on the server\n"
-        "  status controllers         the 64-character controller status\n"
-        "  status doors BUS           the door status of one bus"));
+        "  status controllers         controller status, one row per unit\n"
+        "  status doors BUS           door status of one bus, one row per door\n"
+        "Exit status: 0 the server accepted (or a command it never answers was sent),\n"
+        "1 it refused (or the log-on failed), 2 no answer."));
     p.addHelpOption();
     const QCommandLineOption server({"s", "server"}, "Server address.", "address", "127.0.0.1");
     const QCommandLineOption local({"l", "local"}, "Local address to bind (one per client on a machine).", "address",
@@ -86,7 +135,11 @@ int main(int argc, char** argv)
     const QCommandLineOption count("count", "watch: stop after N transactions.", "n", "0");
     const QCommandLineOption seconds("seconds", "watch: stop after S seconds.", "s", "0");
     const QCommandLineOption nowait("no-wait", "command: do not wait for the reply.");
-    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait});
+    const QCommandLineOption folder("folder", "status: program folder whose database names the controllers and doors.",
+                                    "dir");
+    const QCommandLineOption dataSource("data-source", "status: data source name in that folder.", "name",
+                                        "GvcsServer");
+    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -118,18 +171,29 @@ int main(int argc, char** argv)
     if (action == QLatin1String("watch")) {
         rc = watch(link, p.value(count).toInt(), p.value(seconds).toInt());
     } else if (action == QLatin1String("command") && args.size() >= 2) {
-        const CommandReply r = link.sendCommand(args[1].toUpper(), args.mid(2).join(' '), !p.isSet(nowait));
-        print(QStringLiteral("%1 %2").arg(r.ok ? "OK" : "FAILED", r.text));
-        rc = r.ok || p.isSet(nowait) ? 0 : 2;
+        const QString code = args[1].toUpper();
+        const bool wait = !p.isSet(nowait) && !isUnanswered(code);
+        rc = report(code, link.sendCommand(code, args.mid(2).join(' '), wait), wait);
     } else if (action == QLatin1String("smd") && args.size() >= 4) {
-        link.queueControllerCommand(args[1].toInt(), args[2].toInt(), args[3], args.mid(4).join(' '));
-        print(QStringLiteral("queued"));
+        const QString data = QString::asprintf("%02d%02d%02d", args[1].toInt(), args[2].toInt(), 0) + args[3]
+                             + args.mid(4).join(' ');
+        rc = report(QStringLiteral("SMD"), link.sendCommand(QStringLiteral("SMD"), data, true), true);
     } else if (action == QLatin1String("status") && args.size() >= 2) {
         const bool doors = args[1] == QLatin1String("doors");
+        const int bus = args.value(2, "0").toInt();
         const CommandReply r = doors ? link.sendCommand("SSD", args.value(2, "0").left(1), true)
                                      : link.sendCommand("SSC", {}, true);
-        print(r.text);
-        rc = r.text.isEmpty() ? 2 : 0;
+        if (!r.received) {
+            fail(QStringLiteral("no answer from the server"));
+            rc = exitStatusOf(Verdict::NoAnswer);
+        } else {
+            Names names;
+            const bool named = p.isSet(folder) && loadNames(p.value(folder), p.value(dataSource), names);
+            const QStringList rows = doors ? doorStatusRows(bus, r.text, named ? &names.doors : nullptr)
+                                           : controllerStatusRows(r.text, named ? &names.controllers : nullptr);
+            for (const QString& line : rows)
+                print(line);
+        }
     } else {
         rc = fail(p.helpText());
     }

@@ -41,3 +41,25 @@ TEST(UdpSocket, ConnectedSocketReportsAnUnreachablePort)
         r = s.receive(100);
     EXPECT_EQ(r.status, UdpSocket::Status::Error);
 }
+
+TEST(UdpSocket, ASocketOnEveryAddressAnswersFromTheAddressItWasReachedOn)
+{
+    UdpSocket server;
+    ASSERT_TRUE(server.bind("0.0.0.0", 0)) << server.errorString().toStdString();
+    for (const char* local : {"127.0.0.5", "127.0.0.1"}) {
+        // A peer that accepts datagrams only from the address it wrote to.
+        UdpSocket peer;
+        ASSERT_TRUE(peer.bind("127.0.0.3", 0));
+        ASSERT_TRUE(peer.connectTo(local, server.localPort()));
+        ASSERT_TRUE(peer.send("ping"));
+        const auto r = server.receive(2000);
+        ASSERT_EQ(r.status, UdpSocket::Status::Data);
+        EXPECT_EQ(r.source, "127.0.0.3");
+        EXPECT_EQ(r.destination, local);
+        ASSERT_TRUE(server.sendFrom("pong", r.destination, r.source, peer.localPort()));
+        const auto answer = peer.receive(2000);
+        ASSERT_EQ(answer.status, UdpSocket::Status::Data) << local;
+        EXPECT_EQ(answer.bytes, "pong");
+        EXPECT_EQ(answer.source, local);
+    }
+}

@@ -3,6 +3,7 @@
 #include "link/proto/Handshake.h"
 #include "link/proto/LinkRecord.h"
 #include "link/server/ClientManager.h"
+#include "link/tests/FakeCommandPort.h"
 #include "testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,26 @@ protected:
         return c.replyData(answer) == QByteArray("1");
     }
 
+    // Secures the client and logs the user on: true when "Connected".
+    bool logOn(WireClient& c, const QByteArray& user, const QByteArray& password)
+    {
+        if (!c.slot || c.slot == UnsecuredSlot) {
+            if (!secure(c))
+                return false;
+        }
+        const QByteArray data = user.leftJustified(8, ' ') + password.leftJustified(16, ' ');
+        return c.replyData(manager.handleCommandDatagram(c.command("SLS", data), c.address)) == QByteArray("Connected");
+    }
+
+    // Runs the work a handled datagram left for after the lock and for the worker.
+    static void runWork(const HandleResult& r)
+    {
+        for (const auto& work : r.after)
+            work();
+        for (const auto& work : r.background)
+            work();
+    }
+
     QStringList eventCodes() const
     {
         QStringList codes;
@@ -122,8 +143,9 @@ protected:
     FakeServices services;
     KeptRebuildRequests rebuild;
     std::vector<model::TransInput> events;
-    ClientManager manager{ClientManagerSettings{5, "/srv"}, [this](const model::TransInput& in) { events.push_back(in); },
-                          users, services, rebuild, nullptr, clock};
+    FakeCommandPort port;
+    ClientManager manager{ClientManagerSettings{5, "/srv", 600}, [this](const model::TransInput& in) { events.push_back(in); },
+                          users, services, rebuild, &port, clock};
 };
 
 }  // namespace gv::link::test

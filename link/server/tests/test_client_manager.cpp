@@ -157,7 +157,7 @@ TEST_F(ServerFixture, RecordsThatDoNotMatchAreDroppedWithoutAnswer)
 TEST_F(ServerFixture, CatalogueReplies)
 {
     WireClient c{"10.0.0.5"};
-    ASSERT_TRUE(secure(c));
+    ASSERT_TRUE(logOn(c, "Tavrin", "Ridara"));
     services.cards << "001234";
     services.files << "Tr20040309";
     const struct {
@@ -179,10 +179,10 @@ TEST_F(ServerFixture, CatalogueReplies)
         {"SAK", {}, QByteArray("1")},
         {"SWP", {}, QByteArray("1")},
         {"SR3", {}, QByteArray("0")},
-        {"SR1", "2004030120040331", std::nullopt},
+        {"SR1", "2004030120040331", QByteArray("0")},
         {"SR1", "20040301200403311", QByteArray("1")},
         {"SR3", {}, QByteArray("1")},
-        {"SR2", "2004/3", std::nullopt},
+        {"SR2", "2004/3", QByteArray("0")},
         {"SR2", "2004/03", QByteArray("1")},
         {"SR4", {}, QByteArray("1")},
         {"SCD", "CDOORCS", std::nullopt},
@@ -191,8 +191,7 @@ TEST_F(ServerFixture, CatalogueReplies)
     };
     for (const auto& k : cases) {
         const HandleResult r = manager.handleCommandDatagram(c.command(k.code, k.data), c.address);
-        for (const auto& work : r.after)
-            work();
+        runWork(r);
         EXPECT_EQ(c.replyData(r), k.reply) << k.code << " " << k.data.constData();
     }
     EXPECT_EQ(services.controllerReloads, 1);
@@ -203,7 +202,7 @@ TEST_F(ServerFixture, CatalogueReplies)
     EXPECT_EQ(daily->mode, 1);
     const auto s3 = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.code == "S3"; });
     ASSERT_NE(s3, events.end());
-    EXPECT_EQ(s3->card, QString(12, ' ') + "CDOORCS");
+    EXPECT_EQ(s3->card, QString("Tavrin").leftJustified(12, ' ') + "CDOORCS");
 }
 
 TEST_F(ServerFixture, TimeOutFreesASilentSlotWithS1AndPollsKeepItAlive)
@@ -251,7 +250,7 @@ TEST_F(ServerFixture, PollsAreAnsweredOnlyForWellFormedIndexesFromTheSlotAddress
 TEST_F(ServerFixture, AFullCommandQueueRefusesWholeRecordsAndReportsTheFailure)
 {
     WireClient c{"10.0.0.5"};
-    ASSERT_TRUE(secure(c));
+    ASSERT_TRUE(logOn(c, "Tavrin", "Ridara"));
     const std::size_t capacity = CommandQueue::DefaultCapacity;
     for (std::size_t i = 0; i < capacity; ++i)
         ASSERT_EQ(c.replyData(manager.handleCommandDatagram(c.command("SMD", "000300O02"), c.address)), QByteArray("1"));

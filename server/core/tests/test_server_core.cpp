@@ -5,6 +5,7 @@
 
 #include "controllers/CommandTable.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace gv;
@@ -106,6 +107,50 @@ TEST_F(CoreFixture, OperationStartSuspendsPollingUntilOperationEnd)
     a.sendCommand(QStringLiteral("SOE"), {}, false);
     EXPECT_TRUE(waitFor([&] { return polls(0, 1) > frozen; }));
     EXPECT_FALSE(core->comm().PollingSuspended());
+}
+
+TEST_F(CoreFixture, AClientSuspensionEndsAtItsLimitWithALineInTheErrorLog)
+{
+    dir.write(QStringLiteral("GVCSSVR.INI"), "[Client]\r\nSuspendLimit=1\r\n");
+    run(config());
+    link::ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    a.sendCommand(QStringLiteral("SOS"), {}, false);
+    ASSERT_TRUE(waitFor([&] { return core->comm().PollingSuspended(); }));
+    // No "SOE" comes: the limit ends it and says so in ERROR.LOG.
+    const auto errorLog = [&] {
+        QFile log(QDir(dir.path()).filePath(QStringLiteral("ERROR.LOG")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitFor([&] { return !core->comm().PollingSuspended() && errorLog().contains("127.0.0.2"); }, 10000))
+        << errorLog().constData();
+}
+
+TEST_F(CoreFixture, APopulateFillsTheLogTableBesideTheLinksAndTellsTheClients)
+{
+    run(config());
+    link::ClientLink& a = client(2);
+    ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    sim.execute(QStringLiteral("swipe 0 1 00 100009"));
+    ASSERT_TRUE(waitFor([&] { return dailyRows(core->logFolder()).contains(u"C0:100009"); }));
+
+    const QDate today = QDate::currentDate();
+    const auto range = [](const QDate& from, const QDate& to) {
+        return from.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("  ") + to.toString(QStringLiteral("yyyyMMdd"))
+               + QStringLiteral("*[]");
+    };
+    // A range that starts tomorrow is refused at once.
+    EXPECT_EQ(a.sendCommand(QStringLiteral("SPT"), range(today.addDays(1), today.addDays(2)), true).text, u"0");
+    EXPECT_FALSE(a.isReportReady());
+
+    a.sendCommand(QStringLiteral("SPT"), range(today.addDays(-3), today), false);
+    ASSERT_TRUE(waitFor([&] { return a.isReportReady(); }));
+    db::Database db(db::DataSourceRegistry(dir.path()).resolve(QStringLiteral("GvcsServer")));
+    db::Query q(db, QStringLiteral("SELECT COUNT(*) FROM CTRANSCS WHERE CARDNO = ?"));
+    q.bind(0, QStringLiteral("100009"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
 TEST_F(CoreFixture, ShutdownRecordsShThenSjAndWritesEveryQueuedRecord)
