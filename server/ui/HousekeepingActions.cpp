@@ -2,6 +2,7 @@
 
 #include "common/MessageBoxes.h"
 #include "common/db/DbError.h"
+#include "language/TTSLEngine.h"
 #include "server/SoftwareSetting.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/DialogRunner.h"
@@ -18,6 +19,8 @@ HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes&
           boxes, core.transactionLog(), core.clients(), parts.clock ? *parts.clock : SystemClock::instance(),
           [&core] { return core.session().currentOperator().userId; }))
 {
+    if (parts.language)
+        m_hk->setTranslator(parts.language->translator());
 }
 
 HousekeepingActions::~HousekeepingActions() = default;
