@@ -21,6 +21,7 @@ HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes&
 {
     if (parts.language)
         m_hk->setTranslator(parts.language->translator());
+    m_errors.setExceptionReport(errorBoxReport(boxes, QString::fromLatin1(server::kServerTitle)));
 }
 
 HousekeepingActions::~HousekeepingActions() = default;
@@ -67,10 +68,14 @@ int HousekeepingActions::purgeAttendance()
         return -1;
     const bool restrictedBefore = m_hk->restricted();
     ProgressLinesWindow* shown = nullptr;
-    const int n = m_hk->purgeDailyAttendance(*db, rebuildStatus(), [&](const QString& line) {
-        if (!shown)
-            shown = &progressWindow(QStringLiteral("Deleting Time Attendance Data"));
-        shown->addLine(line);
+    int n = -1;
+    m_errors.deliverGuarded([&] {
+        n = m_hk->purgeDailyAttendance(*db, rebuildStatus(), [&](const QString& line) {
+            if (!shown)
+                shown = &progressWindow(QStringLiteral("Deleting Time Attendance Data"));
+            shown->addLine(line);
+        });
+        return true;
     });
     if (m_hk->restricted() != restrictedBefore)
         Q_EMIT restrictionChanged(m_hk->restricted());
@@ -85,7 +90,11 @@ int HousekeepingActions::eraseAttendance()
     DateRangeDialog d(QStringLiteral("Erase Attendance Records"), m_hk->eraseAttendanceDefaultRange(), m_window);
     if (execDialog(d) != QDialog::Accepted)
         return -1;
-    const int n = m_hk->eraseAttendance(*db, d.range());
+    int n = -1;
+    m_errors.deliverGuarded([&] {
+        n = m_hk->eraseAttendance(*db, d.range());
+        return true;
+    });
     Q_EMIT restrictionChanged(m_hk->restricted());
     return n;
 }
