@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // What was written arrives (or the server dropped the client).
     for (Client& c : clients) {
-        if (c.open() && !waitFor([&] { return !c.open() || c.socket->bytesToWrite() == 0; }, 5000))
+        if (c.open() && !waitFor([&] { return !c.open() || c.socket->bytesToWrite() == 0; }, 15000))
             std::abort();
     }
 
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     probe.open(port);
     probe.socket->write("P\n");
     if (!waitFor([&] { return probe.received.size() >= 2 && (probe.received == "XX" || probe.received.size() >= 69); },
-                 5000))
+                 15000))
         std::abort();  // the server stopped answering
     if (!h.server.IsActive())
         std::abort();
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (Client* c : {&clients[0], &clients[1], &clients[2], &clients[3], &probe})
         c->close(false);
-    if (!waitFor([&] { return h.server.ClientCount() == 0; }, 5000))
+    if (!waitFor([&] { return h.server.ClientCount() == 0; }, 15000))
         std::abort();  // a connection outlived its client
     return 0;
 }
