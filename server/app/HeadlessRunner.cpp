@@ -10,12 +10,11 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 
-#include <optional>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace gv::app {
