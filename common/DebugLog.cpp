@@ -3,7 +3,9 @@
 #include "common/Win1252.h"
 
 #include <QFile>
+
 #include <mutex>
+#include <set>
 
 namespace gv {
 
@@ -12,6 +14,13 @@ std::mutex& logMutex()
 {
     static std::mutex m;
     return m;
+}
+
+// Files whose last write failed and was reported (under logMutex).
+std::set<QString>& failingFiles()
+{
+    static std::set<QString> files;
+    return files;
 }
 }  // namespace
 
@@ -29,6 +38,7 @@ bool TDebugLog::Append(const QString& message) const
     QByteArray out;
     const QString stamp = m_clock.now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     bool ok;
+    bool report = false;
     {
         std::lock_guard lock(logMutex());
         QFile f(m_path);
@@ -41,8 +51,12 @@ bool TDebugLog::Append(const QString& message) const
         ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(out) == out.size();
         if (ok)
             ok = f.flush();
+        if (ok)
+            failingFiles().erase(m_path);
+        else
+            report = failingFiles().insert(m_path).second;
     }
-    if (!ok && m_onIoError)
+    if (report && m_onIoError)
         m_onIoError(QString::fromLatin1(IoErrorTitle), QString::fromLatin1(IoErrorMessage));
     return ok;
 }

@@ -14,7 +14,9 @@ class TDebugLog {
 public:
     using ErrorHandler = std::function<void(const QString& title, const QString& message)>;
 
-    // onIoError is told when the file cannot be written (the window shows it as an error box).
+    // onIoError is told when the file cannot be written (the window shows it
+    // as an error box): once, until a write to the file succeeds again, for
+    // all logs of the file together. It may be called on any thread.
     explicit TDebugLog(QString path, const IClock& clock = SystemClock::instance(), ErrorHandler onIoError = {});
 
     bool Append(const QString& message) const;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace gv {
@@ -45,6 +46,8 @@ struct CommSettings {
         QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/ttyS4"), QStringLiteral("/dev/ttyS5"),
         QStringLiteral("/dev/ttyS6"), QStringLiteral("/dev/ttyS7")};
     QString errorLogPath = QStringLiteral("ERROR.LOG");
+    // Told (on a poll or clock thread) when ERROR.LOG cannot be written: title, message.
+    std::function<void(const QString&, const QString&)> errorLogFailed;
 };
 
 // Reads (and writes back) CVPortNo and CVTimer of section RO2588 and the

@@ -51,7 +51,7 @@ TCommSys::TCommSys(CommSettings settings, model::ControllerTable& table, model::
       m_table(table),
       m_builder(builder),
       m_clock(clock),
-      m_errorLog(m_settings.errorLogPath, clock),
+      m_errorLog(m_settings.errorLogPath, clock, m_settings.errorLogFailed),
       m_tcp(tcpSettings(m_settings))
 {
     std::lock_guard lock(m_tableLock);

@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace gv {
 
 namespace {
@@ -12,8 +14,82 @@ const char* const ReadyText = "Ready ..";
 const char* const ConnectedText = "Connected to";
 const char* const EnabledMessage = "Transaction Server is Enabled!";
 const QByteArray NothingWaiting = "XX";
-constexpr qint64 MaxReadPerEvent = 4096;
 }  // namespace
+
+// One client connection. It owns its socket, and is the only place that ends
+// it: drop() aborts the socket once and deletes both through the event loop.
+// Work queued for a later turn runs in this object's context, so it is
+// discarded with it.
+class TFeedServer::Connection final : public QObject {
+public:
+    Connection(TFeedServer& server, QTcpSocket* socket) : QObject(&server), m_server(server), m_socket(socket)
+    {
+        m_socket->setParent(this);
+        // Qt stops reading from the network when this much waits unhandled.
+        m_socket->setReadBufferSize(MaxBufferedRequestBytes);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { readSome(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { drop(); });
+        // A peer that closed its side is answered what is already written; then "disconnected" comes.
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e != QAbstractSocket::RemoteHostClosedError)
+                drop();
+        });
+    }
+
+    QTcpSocket& socket() { return *m_socket; }
+    bool dropped() const { return m_dropped; }
+
+    void drop()
+    {
+        if (m_dropped)
+            return;
+        m_dropped = true;
+        m_server.forget(this);
+        m_socket->disconnect(this);
+        m_socket->abort();
+        deleteLater();
+    }
+
+    // Handles at most MaxReadPerTurn bytes of requests and leaves the rest for
+    // a later turn of the event loop.
+    void readSome()
+    {
+        if (m_dropped)
+            return;
+        if (m_socket->bytesAvailable() >= MaxBufferedRequestBytes) {
+            drop();  // it sends faster than it is answered
+            return;
+        }
+        QByteArray data = m_socket->peek(MaxReadPerTurn);
+        if (m_socket->bytesAvailable() > data.size()) {
+            // More follows: a request cut by the end of this turn's bytes waits for the next turn.
+            const qsizetype lastEnd = std::max(data.lastIndexOf('\n'), data.lastIndexOf('\r'));
+            if (lastEnd >= 0)
+                data.truncate(lastEnd + 1);
+        }
+        m_socket->skip(data.size());
+        for (const QByteArray& request : SplitFeedRequests(data)) {
+            if (!m_server.handleRequest(*this, request))
+                return;
+        }
+        if (m_socket->bytesAvailable() > 0 && !m_turnQueued) {
+            m_turnQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_turnQueued = false;
+                    readSome();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+private:
+    TFeedServer& m_server;
+    QTcpSocket* m_socket;
+    bool m_dropped = false;
+    bool m_turnQueued = false;
+};
 
 TFeedServer::TFeedServer(TFeedQueue& queue, QObject* parent)
     : QObject(parent), m_queue(queue), m_server(new QTcpServer(this)), m_status(QString::fromLatin1(ReadyText))
@@ -35,11 +111,9 @@ bool TFeedServer::Start(quint16 port, const QHostAddress& address)
 void TFeedServer::Stop()
 {
     m_server->close();
-    for (QTcpSocket* s : findChildren<QTcpSocket*>()) {
-        s->disconnect(this);
-        s->abort();
-        s->deleteLater();
-    }
+    const std::vector<Connection*> all = m_connections;
+    for (Connection* c : all)
+        c->drop();
 }
 
 bool TFeedServer::IsActive() const
@@ -54,10 +128,9 @@ quint16 TFeedServer::Port() const
 
 int TFeedServer::ClientCount() const
 {
-    int n = 0;
-    for (QTcpSocket* s : findChildren<QTcpSocket*>())
-        n += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-    return n;
+    return int(std::count_if(m_connections.begin(), m_connections.end(), [](Connection* c) {
+        return c->socket().state() == QAbstractSocket::ConnectedState;
+    }));
 }
 
 QString TFeedServer::EnabledText() const
@@ -68,40 +141,36 @@ QString TFeedServer::EnabledText() const
 void TFeedServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto* connection = new Connection(*this, socket);
+        m_connections.push_back(connection);
         m_status = QString::fromLatin1(ConnectedText) + QStringLiteral(": ") + socket->peerAddress().toString();
         Q_EMIT StatusChanged(m_status);
     }
 }
 
-void TFeedServer::onReadyRead(QTcpSocket* socket)
+void TFeedServer::forget(Connection* connection)
 {
-    // Bounded work per event: a client that floods requests cannot starve the others.
-    const QByteArray data = socket->read(MaxReadPerEvent);
-    if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
-    for (const QByteArray& request : SplitFeedRequests(data))
-        handleRequest(socket, request);
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
 }
 
-void TFeedServer::handleRequest(QTcpSocket* socket, const QByteArray& request)
+bool TFeedServer::handleRequest(Connection& connection, const QByteArray& request)
 {
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        return;
     Q_EMIT LogLine(QStringLiteral("R <<") + QString::fromLatin1(request));
+    if (connection.dropped())
+        return false;
     if (!IsFeedLineRequest(request))
-        return;
-    if (socket->bytesToWrite() > MaxPendingBytesPerClient) {
-        socket->abort();  // it stopped reading; a line taken for it would be lost
-        return;
+        return true;
+    QTcpSocket& socket = connection.socket();
+    if (socket.bytesToWrite() > MaxPendingBytesPerClient) {
+        connection.drop();  // it stopped reading; a line taken for it would be lost
+        return false;
     }
     QByteArray reply = m_queue.Take();
     if (reply.isEmpty())
         reply = NothingWaiting;
-    socket->write(reply);
+    socket.write(reply);
     Q_EMIT LogLine(QStringLiteral("T >>") + QString::fromLatin1(reply));
+    return !connection.dropped();
 }
 
 void TFeedLogMemo::Add(const QString& line)

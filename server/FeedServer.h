@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <vector>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -15,13 +17,19 @@ namespace gv {
 // with "P" with the next feed line, or "XX" when none waits. Other requests
 // are logged and not answered. A request is the text of one read, or one
 // line of it when the client ends its requests with CR or LF. The answer
-// goes to the client that asked. A client that stops reading while its
-// unsent answers pile up is disconnected; the others are not disturbed.
+// goes to the client that asked. Each connection holds at most
+// MaxBufferedRequestBytes of unhandled requests and MaxPendingBytesPerClient
+// of unsent answers: a client that sends faster than it is answered, or
+// stops reading its answers, is disconnected; the others are not disturbed.
 class TFeedServer : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 DefaultPort = 1024;
     static constexpr qint64 MaxPendingBytesPerClient = 64 * 1024;
+    static constexpr qint64 MaxBufferedRequestBytes = 64 * 1024;
+    // Requests handled per turn of the event loop for one connection, so that
+    // one busy client cannot starve the others.
+    static constexpr qint64 MaxReadPerTurn = 4096;
 
     explicit TFeedServer(TFeedQueue& queue, QObject* parent = nullptr);
     ~TFeedServer() override;
@@ -29,6 +37,7 @@ public:
     // Stops listening, then listens on port (0 = any free port). False when the
     // port cannot be opened; the server stays inactive then.
     bool Start(quint16 port, const QHostAddress& address = QHostAddress::Any);
+    // Stops listening and drops every connection.
     void Stop();
     bool IsActive() const;
     quint16 Port() const;
@@ -44,12 +53,16 @@ Q_SIGNALS:
     void StatusChanged(const QString& status);
 
 private:
+    class Connection;
+
     void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void handleRequest(QTcpSocket* socket, const QByteArray& request);
+    // False when the connection was dropped while answering.
+    bool handleRequest(Connection& connection, const QByteArray& request);
+    void forget(Connection* connection);
 
     TFeedQueue& m_queue;
     QTcpServer* m_server;
+    std::vector<Connection*> m_connections;  // children of this object
     QString m_status;
 };
 

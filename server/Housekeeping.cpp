@@ -97,7 +97,7 @@ int THousekeeping::purgeTransactionFiles(const QString& logFolder, const DateRan
         return -1;
     addEvent("Sc");
     const int deleted = eraseTransactionFiles(logFolder, range, progress);
-    m_boxes.Notice(kTitle, QStringLiteral("No of files deleted : %1").arg(deleted));
+    m_boxes.Notice(kTitle, tr(QStringLiteral("No of files deleted :")) + u' ' + QString::number(deleted));
     addEvent("Sk");
     return deleted;
 }

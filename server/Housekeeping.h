@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageBoxes.h"
 #include "server/ServerInterfaces.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 
 namespace gv {
 class IClock;
-class IMessageBoxes;
 }  // namespace gv
 
 namespace gv::db {
@@ -34,6 +34,9 @@ public:
 
     THousekeeping(IMessageBoxes& boxes, ITransactionLog& log, IClientManager& clients, const IClock& clock,
                   OperatorId operatorId);
+
+    // For texts that carry a value: the text is translated, then the value put in.
+    void setTranslator(TextTranslator translator) { m_translate = std::move(translator); }
 
     // --- Restrict connection -------------------------------------------
     bool restricted() const { return m_restricted; }
@@ -72,6 +75,7 @@ public:
 private:
     void addEvent(const char* code);
     void askAllowConnections(const QString& question);
+    QString tr(const QString& text) const { return m_translate ? m_translate(text) : text; }
 
     IMessageBoxes& m_boxes;
     ITransactionLog& m_log;
@@ -79,6 +83,7 @@ private:
     const IClock& m_clock;
     OperatorId m_operatorId;
     bool m_restricted = false;
+    TextTranslator m_translate;
 };
 
 }  // namespace gv::server

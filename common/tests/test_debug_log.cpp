@@ -2,6 +2,8 @@
 #include "testsupport/FakeClock.h"
 #include "testsupport/TempDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using gv::TDebugLog;
@@ -31,4 +33,28 @@ TEST(DebugLog, IoErrorIsReportedNotThrown)
     EXPECT_FALSE(log.Append("x"));
     EXPECT_EQ(title, "Gardova Server");
     EXPECT_EQ(message, "MsgToFile : File I/O error. Failed to print the message to file for debugging !");
+}
+
+// A log that keeps failing is reported once, also when two logs write the
+// same file; after a good write a new failure is reported again.
+TEST(DebugLog, FailuresOfOneFileAreReportedOnceUntilAWriteSucceeds)
+{
+    gv::test::TempDir dir;
+    int reports = 0;
+    const auto count = [&](const QString&, const QString&) { ++reports; };
+    const QString path = dir.file("Logs/ERROR.LOG");
+    TDebugLog poll(path, gv::SystemClock::instance(), count);
+    TDebugLog rebuild(path, gv::SystemClock::instance(), count);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(poll.Append("x"));
+        EXPECT_FALSE(rebuild.Append("y"));
+    }
+    EXPECT_EQ(reports, 1);
+
+    ASSERT_TRUE(QDir().mkpath(dir.file("Logs")));
+    EXPECT_TRUE(rebuild.Append("z"));
+    ASSERT_TRUE(QDir(dir.file("Logs")).removeRecursively());
+    EXPECT_FALSE(poll.Append("x"));
+    EXPECT_FALSE(poll.Append("x"));
+    EXPECT_EQ(reports, 2);
 }

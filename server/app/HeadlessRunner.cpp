@@ -10,8 +10,11 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace gv::app {
@@ -25,18 +28,33 @@ void onSignal(int)
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-void out(const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 void err(const QString& line)
 {
+    // Standard error may be gone as well; nothing is left to tell then.
     std::fputs(("gvserver: " + line).toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    std::clearerr(stderr);
+}
+
+// A transaction line on standard output. When standard output goes away (a
+// pipe whose reader ended) the server runs on: the first failed write is told
+// on standard error, later ones are ignored.
+void out(const QString& line)
+{
+    static bool failed = false;
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    const bool ok = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) == std::size_t(bytes.size()) &&
+                    std::fflush(stdout) == 0;
+    if (ok)
+        return;
+    const int error = errno;
+    std::clearerr(stdout);
+    if (!failed) {
+        failed = true;
+        err(QStringLiteral("standard output cannot be written (%1); transactions are no longer printed")
+                .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 QString loginFailure(server::LoginOutcome o)
@@ -88,7 +106,7 @@ QString formatTransactionLine(const model::TOnlineTrans& t)
         .trimmed();
 }
 
-int runHeadless(const ServerOptions& options)
+int runHeadless(const ServerOptions& options, ExceptionGuard* guard)
 {
     if (!QDir().mkpath(options.folder)) {
         err(QStringLiteral("cannot create the program folder ") + options.folder);
@@ -116,9 +134,20 @@ int runHeadless(const ServerOptions& options)
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);  // the terminal or the session went away
+    // A closed pipe on standard output (or a peer gone on any socket) is a
+    // failed write, not the end of the server.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 
     ConsolePresenter presenter(err);
     MessageBoxes boxes(presenter);
+    // An exception that reaches the event loop is logged like an error box; the server runs on.
+    std::optional<ScopedExceptionReport> exceptions;
+    if (guard)
+        exceptions.emplace(*guard, errorBoxReport(boxes, QString::fromLatin1(server::kServerTitle)));
     core::TServerCore core(options.core, boxes);
     core.setTransactionListener([](const model::TOnlineTrans& t) { out(formatTransactionLine(t)); });
     core.setMessageListener(err);

@@ -4,6 +4,8 @@
 #include "server/app/HeadlessOptions.h"
 #include "server/app/HeadlessRunner.h"
 
+#include "common/ExceptionGuard.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -50,6 +52,6 @@ int main(int argc, char** argv)
 #endif
     if (parsed.options.window)
         std::fputs("gvserver: no window here (not built or no display); running headless\n", stderr);
-    QCoreApplication app(argc, argv);
-    return gv::app::runHeadless(parsed.options);
+    gv::TGuardedApplication<QCoreApplication> app(argc, argv);
+    return gv::app::runHeadless(parsed.options, &app);
 }

@@ -64,6 +64,14 @@ void TServerCore::post(std::function<void()> f)
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
+TDebugLog::ErrorHandler TServerCore::errorLogFailedBox()
+{
+    // ERROR.LOG is written on worker threads; the box shows on the main thread.
+    return [this](const QString& title, const QString& message) {
+        post([this, title, message] { m_boxes.Error(title, message); });
+    };
+}
+
 bool TServerCore::start(QString* error)
 {
     if (m_started)
@@ -101,6 +109,7 @@ bool TServerCore::start(QString* error)
     // The communication module: "SI".
     proto::CommSettings base;
     base.errorLogPath = folder.filePath(QStringLiteral("ERROR.LOG"));
+    base.errorLogFailed = errorLogFailedBox();
     TIniFile tavrin(folder.filePath(QString::fromLatin1(server::TavrinIni::FileName)));
     proto::CommSettings comm = proto::readCommSettings(tavrin, base);
     if (m_config.collectorPort)
@@ -196,7 +205,7 @@ server::LogoutOutcome TServerCore::logout(const server::PasswordPrompt& prompt)
 void TServerCore::createRebuild(const std::function<QString(const QString&)>& tr)
 {
     const QDir folder(m_config.programFolder);
-    m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock);
+    m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock, errorLogFailedBox());
     m_rebuildProgress = std::make_unique<attendance::rebuild::RebuildProgress>(tr);
     m_rebuildJobs = std::make_unique<SessionRebuildJobs>(m_source, m_logFolder);
     m_rebuildPolls = std::make_unique<CommPollControl>(*m_comm);

@@ -166,6 +166,7 @@ public:
 private:
     void message(const QString& text);
     void post(std::function<void()> f);
+    TDebugLog::ErrorHandler errorLogFailedBox();
     void openBuses(const BusPorts& ports);
     void readParameters();
     void checkDuplicateCards();

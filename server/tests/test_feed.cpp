@@ -6,7 +6,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <memory>
+#include <vector>
 
 using gv::TFeedLogMemo;
 using gv::TFeedQueue;
@@ -40,6 +43,14 @@ struct Client {
         return received.mid(before);
     }
 };
+
+// Closes with a reset (RST) instead of the normal close.
+void resetConnection(QTcpSocket& socket)
+{
+    const linger l{1, 0};
+    ASSERT_EQ(::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l), 0);
+    socket.abort();
+}
 
 class FeedServerTest : public ::testing::Test {
 protected:
@@ -130,6 +141,91 @@ TEST_F(FeedServerTest, VanishingClientDoesNotDisturbTheOthers)
     const QByteArray reply = client.ask("P", 2);
     EXPECT_TRUE(reply == feedLine(7) || reply == "XX") << reply.constData();
     EXPECT_TRUE(server.IsActive());
+}
+
+// Clients that send more requests than one turn handles and then go away,
+// normally or by reset, while the server is still working through them.
+TEST_F(FeedServerTest, BurstsThenCloseOrResetFromManyConnections)
+{
+    for (int i = 0; i < 200; ++i)
+        queue.Push(feedLine(i));
+    const QByteArray burst = QByteArray("P\n").repeated(10000);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 24; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(s->waitForConnected(5000));
+        clients.push_back(std::move(s));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 24; }, 5000));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        QTcpSocket& s = *clients[i];
+        s.write(burst);
+        ASSERT_TRUE(s.waitForBytesWritten(5000));
+        switch (i % 3) {
+        case 0:
+            s.disconnectFromHost();
+            break;
+        case 1:
+            resetConnection(s);
+            break;
+        default:
+            // Reset once the first answers are on their way.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.bytesAvailable() > 0; }, 5000));
+            resetConnection(s);
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 0; }, 10000)) << server.ClientCount();
+    EXPECT_TRUE(server.IsActive());
+    queue.Push(feedLine(500));
+    Client client(server.Port());
+    const QByteArray reply = client.ask("P", 2);
+    EXPECT_TRUE(reply == "XX" || reply.startsWith("C0")) << reply.constData();
+}
+
+// A client that sends without waiting for its answers is disconnected once a
+// bounded amount of its requests waits; a client that reads is served meanwhile.
+TEST_F(FeedServerTest, FloodingClientIsDisconnected)
+{
+    const struct {
+        const char* name;
+        QByteArray unit;
+    } floods[] = {
+        {"answered requests", "P\n"},
+        {"requests that get no answer", "Q\n"},
+        {"no line ends", "P"},
+        {"one endless request", "Q"},
+    };
+    for (const auto& f : floods) {
+        SCOPED_TRACE(f.name);
+        Client reader(server.Port());
+        QTcpSocket flooder;
+        flooder.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(flooder.waitForConnected(5000));
+        flooder.write(f.unit.repeated(4 * 1024 * 1024 / f.unit.size()));
+        EXPECT_EQ(reader.ask("P", 2), "XX");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return flooder.state() == QAbstractSocket::UnconnectedState; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 1; }, 5000)) << server.ClientCount();
+        EXPECT_EQ(reader.ask("P", 2), "XX");
+    }
+}
+
+// The bytes of one turn end where a request ends, so a burst's requests stay whole.
+TEST_F(FeedServerTest, LongBurstKeepsEveryRequestWhole)
+{
+    QStringList answered;
+    bool last = false;
+    QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) {
+        if (l.startsWith(u"T >>"))
+            answered << l;
+        last = last || l == u"R <<PLAST";
+    });
+    Client client(server.Port());
+    // "QP" is no request for a line; cut after its "Q" it would become one.
+    client.socket.write(QByteArray("QP\n").repeated(6000) + "PLAST\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last && client.received.size() >= 2; }, 5000));
+    EXPECT_EQ(client.received, "XX");
+    EXPECT_EQ(answered.size(), 1);
 }
 
 TEST(FeedServer, PortInUseLeavesTheServerInactive)

@@ -106,6 +106,20 @@ TEST_F(PurgeFiles, ConfirmedPurgeIsBracketedByScAndSk)
     EXPECT_EQ(p.log.codes(), (QStringList{"Sc", "Sk"}));
 }
 
+// The count goes into the translated text, so that a language row can match it.
+TEST_F(PurgeFiles, DeletedCountFollowsTheTranslatedText)
+{
+    const TextTranslator translate = [](const QString& t) {
+        return t == u"No of files deleted :" ? QStringLiteral("Dateien entfernt :") : t;
+    };
+    p.boxes.setTranslator(translate);
+    p.hk.setTranslator(translate);
+    touch("Tr20040307.DBF");
+    p.boxes.answerNext(true);
+    EXPECT_EQ(p.hk.purgeTransactionFiles(log.path(), {QDate(2004, 3, 1), QDate(2004, 3, 8)}), 1);
+    EXPECT_EQ(p.boxes.last().text, "Dateien entfernt : 1");
+}
+
 TEST_F(PurgeFiles, DatesAfterYesterdayAreRefused)
 {
     touch("Tr20040308.DBF");

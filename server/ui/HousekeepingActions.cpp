@@ -2,6 +2,7 @@
 
 #include "common/MessageBoxes.h"
 #include "common/db/DbError.h"
+#include "language/TTSLEngine.h"
 #include "server/SoftwareSetting.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/DialogRunner.h"
@@ -18,6 +19,9 @@ HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes&
           boxes, core.transactionLog(), core.clients(), parts.clock ? *parts.clock : SystemClock::instance(),
           [&core] { return core.session().currentOperator().userId; }))
 {
+    if (parts.language)
+        m_hk->setTranslator(parts.language->translator());
+    m_errors.setExceptionReport(errorBoxReport(boxes, QString::fromLatin1(server::kServerTitle)));
 }
 
 HousekeepingActions::~HousekeepingActions() = default;
@@ -64,10 +68,14 @@ int HousekeepingActions::purgeAttendance()
         return -1;
     const bool restrictedBefore = m_hk->restricted();
     ProgressLinesWindow* shown = nullptr;
-    const int n = m_hk->purgeDailyAttendance(*db, rebuildStatus(), [&](const QString& line) {
-        if (!shown)
-            shown = &progressWindow(QStringLiteral("Deleting Time Attendance Data"));
-        shown->addLine(line);
+    int n = -1;
+    m_errors.deliverGuarded([&] {
+        n = m_hk->purgeDailyAttendance(*db, rebuildStatus(), [&](const QString& line) {
+            if (!shown)
+                shown = &progressWindow(QStringLiteral("Deleting Time Attendance Data"));
+            shown->addLine(line);
+        });
+        return true;
     });
     if (m_hk->restricted() != restrictedBefore)
         Q_EMIT restrictionChanged(m_hk->restricted());
@@ -82,12 +90,16 @@ int HousekeepingActions::eraseAttendance()
     DateRangeDialog d(QStringLiteral("Erase Attendance Records"), m_hk->eraseAttendanceDefaultRange(), m_window);
     if (execDialog(d) != QDialog::Accepted)
         return -1;
+    int n = -1;
     ProgressLinesWindow* shown = nullptr;
-    const int n = m_hk->eraseAttendance(*db, d.range(), [&](const QString& line) {
-        if (!shown)
-            shown = &progressWindow(QStringLiteral("Erase Time Attendance"));
-        shown->addLine(line);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_errors.deliverGuarded([&] {
+        n = m_hk->eraseAttendance(*db, d.range(), [&](const QString& line) {
+            if (!shown)
+                shown = &progressWindow(QStringLiteral("Erase Time Attendance"));
+            shown->addLine(line);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        return true;
     });
     Q_EMIT restrictionChanged(m_hk->restricted());
     return n;

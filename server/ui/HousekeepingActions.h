@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ExceptionGuard.h"
 #include "server/Housekeeping.h"
 #include "server/ui/ServerWindowParts.h"
 
@@ -54,6 +55,8 @@ private:
     QWidget* m_window;
     std::unique_ptr<server::THousekeeping> m_hk;
     std::unique_ptr<ProgressLinesWindow> m_progress;
+    // A database error of an action shows the error box; the server goes on.
+    ExceptionGuard m_errors;
 };
 
 }  // namespace gv::ui

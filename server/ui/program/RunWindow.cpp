@@ -1,4 +1,5 @@
 // gv::app::runWindow: the window front end of gvserver (see server/app/main.cpp).
+#include "common/ExceptionGuard.h"
 #include "common/widgets/QtMessagePresenter.h"
 #include "language/TTSLEngine.h"
 #include "language/widgets/WindowTranslator.h"
@@ -16,12 +17,14 @@ namespace gv::app {
 
 int runWindow(int& argc, char** argv, const ServerOptions& options)
 {
-    QApplication app(argc, argv);
+    TGuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gardova CS Server"));
     QtMessagePresenter presenter;
     BeepSound sound;
     MessageBoxes boxes(presenter, &sound);
     const QString title = QStringLiteral("Gardova Server");
+    // An exception that reaches the event loop shows its message; the program goes on.
+    const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, title));
 
     if (!QDir().mkpath(options.folder)) {
         boxes.Error(title, QStringLiteral("Cannot create the program folder ") + options.folder);

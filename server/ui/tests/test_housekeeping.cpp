@@ -4,6 +4,7 @@
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/HousekeepingDialogs.h"
 #include "server/SoftwareSetting.h"
+#include "common/db/Query.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,4 +170,41 @@ TEST_F(WindowFixture, SoftwareSettingExportTimeTakesEffectAtOnceTheSwitchAtTheNe
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(core->autoExportTime(), u"06:15");
     EXPECT_TRUE(core->autoExportEnabled()) << "switching the export off waits for the next start";
+}
+
+// A database error in a maintenance action shows the error box and the
+// server goes on: the builder is free again and the actions still work.
+TEST_F(WindowFixture, DatabaseErrorInAttendanceActionsShowsTheErrorBoxAndTheServerGoesOn)
+{
+    openWindow();
+    using Act = ServerMainWindow::Act;
+    window->action(Act::RestrictConnection)->trigger();
+    db::Query(*core->session().database(), QStringLiteral("DROP TABLE CCTIMECS")).execute();
+
+    const struct {
+        const char* name;
+        Act act;
+        const char* code;  // added before the delete
+    } actions[] = {{"purge attendance", Act::PurgeAttendance, "Sy"}, {"erase attendance", Act::EraseAttendance, "Sc"}};
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        boxes.clear();
+        steps.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the erase's date range
+        boxes.answerNext(true);                                             // the confirmation
+        EXPECT_NO_THROW(window->action(a.act)->trigger());
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+        EXPECT_EQ(boxes.last().title, u"Gardova Server");
+        EXPECT_TRUE(boxes.last().text.contains(u"CCTIMECS")) << boxes.last().text.toStdString();
+        EXPECT_TRUE(window->housekeeping().logic().restricted());
+        steps.clear();
+    }
+    // Transactions are still built and shown: the delete did not keep the builder's lock.
+    window->action(Act::RestrictConnection)->trigger();
+    ASSERT_TRUE(waitFor([&] { return onlineCodes().contains(QStringLiteral("S9")); }))
+        << onlineCodes().join(u' ').toStdString();
+    const QStringList codes = onlineCodes();
+    for (const auto& a : actions)
+        EXPECT_TRUE(codes.contains(QLatin1String(a.code))) << a.name;
+    EXPECT_FALSE(codes.contains(QStringLiteral("Sk")));
 }

@@ -86,6 +86,7 @@ public:
     model::TransactionBuilder builder{table, doors, cards, queue, online, SystemClock::instance()};
     std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
     std::unique_ptr<proto::TCommSys> comm;
+    std::function<void(proto::CommSettings&)> adjustSettings;  // applied by build()
 
     CommHarness()
     {
@@ -141,6 +142,8 @@ public:
         s.datagramBindAddress = QStringLiteral("127.0.0.1");
         s.datagramRemotePort = sim->udpPort();
         s.errorLogPath = dir.file(QStringLiteral("ERROR.LOG"));
+        if (adjustSettings)
+            adjustSettings(s);
         comm = std::make_unique<proto::TCommSys>(s, table, builder);
         for (int bus : serialBuses)
             ASSERT_TRUE(comm->OpenSerialBusPath(bus, sim->serialPath(bus), 2400));

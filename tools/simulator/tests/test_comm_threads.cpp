@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <mutex>
+
 using namespace gv;
 using namespace gv::sim;
 using namespace gv::sim::test;
@@ -89,6 +91,34 @@ TEST(CommThreads, ExceptionInAPassIsLoggedAndPollingGoesOn)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("Poll Thread Exception ! card table unavailable")) << text.toStdString();
+}
+
+// An "ERROR.LOG" that cannot be written is told once, however many
+// exceptions the threads go on to log.
+TEST(CommThreads, UnwritableErrorLogIsToldOnce)
+{
+    CommHarness h;
+    h.add(0, 6, QStringLiteral("2"), Link::Udp);
+    std::mutex m;
+    QStringList told;
+    h.adjustSettings = [&](proto::CommSettings& s) {
+        s.errorLogPath = h.dir.file(QStringLiteral("missing/ERROR.LOG"));
+        s.errorLogFailed = [&](const QString& title, const QString& message) {
+            std::lock_guard lock(m);
+            told << title + u'|' + message;
+        };
+    };
+    h.build();
+    h.cards.throwTimes = 3;
+    ASSERT_TRUE(h.comm->Start());
+    h.comm->SetPollingEnabled(true);
+    h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
+    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // built once the lookups work again
+    h.comm->Shutdown();
+    EXPECT_EQ(h.cards.throwTimes.load(), 0);
+    std::lock_guard lock(m);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Gardova Server|MsgToFile : File I/O error. Failed to print the message to file for "
+                                               "debugging !")});
 }
 
 }  // namespace
