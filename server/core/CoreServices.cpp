@@ -26,13 +26,21 @@ void CoreServices::duplicateCardCheck()
 
 void CoreServices::populateLogTable(const QString& from, const QString& to)
 {
+    PopulateObserver observer;
+    {
+        std::lock_guard lock(m_errorLock);
+        observer = m_observer;
+    }
+    const QDate today = m_clock.now().date();
+    if (observer.begin)
+        observer.begin(store::PopulateDays(from.left(8), to.left(8), today));
     QString error;
     if (const auto source = m_source.get()) {
         try {
             // The range text carries the start at positions 1-8 and the end at 11-18.
             const QString range = from.left(8).leftJustified(10, u' ') + to.left(8);
-            error = store::PopulateCombinedTable(db::threadDatabase(*source), m_logFolder, range,
-                                                 m_clock.now().date())
+            error = store::PopulateCombinedTable(db::threadDatabase(*source), m_logFolder, range, today,
+                                                 observer.report)
                         .error;
         } catch (const db::DbError& e) {
             error = e.message();
@@ -40,8 +48,16 @@ void CoreServices::populateLogTable(const QString& from, const QString& to)
     } else {
         error = QStringLiteral("not logged in");
     }
+    if (observer.finish)
+        observer.finish(error);
     std::lock_guard lock(m_errorLock);
     m_populateError = error;
+}
+
+void CoreServices::setPopulateObserver(PopulateObserver observer)
+{
+    std::lock_guard lock(m_errorLock);
+    m_observer = std::move(observer);
 }
 
 QString CoreServices::lastPopulateError() const

@@ -32,6 +32,13 @@ public:
         std::function<void()> duplicateCardCheck;
     };
 
+    // Told of a populate's progress on the thread that runs it.
+    struct PopulateObserver {
+        std::function<void(const QStringList& days)> begin;
+        std::function<void(const QString& text, const QString& day)> report;
+        std::function<void(const QString& error)> finish;
+    };
+
     CoreServices(const SessionSource& source, proto::TCommSys& comm, model::TransactionBuilder& builder,
                  const model::DoorTable& doors, QString logFolder, const IClock& clock, Post post, Actions actions);
 
@@ -46,6 +53,7 @@ public:
 
     // The failure of the last "SPT", empty when it succeeded.
     QString lastPopulateError() const;
+    void setPopulateObserver(PopulateObserver observer);
 
 private:
     const SessionSource& m_source;
@@ -58,6 +66,7 @@ private:
     Actions m_actions;
     mutable std::mutex m_errorLock;
     QString m_populateError;
+    PopulateObserver m_observer;  // under m_errorLock
 };
 
 }  // namespace gv::core

@@ -145,6 +145,7 @@ bool TServerCore::start(QString* error)
     m_services = std::make_unique<CoreServices>(
         m_source, *m_comm, *m_builder, m_doors, m_logFolder, m_clock,
         [this](std::function<void()> f) { post(std::move(f)); }, std::move(actions));
+    m_services->setPopulateObserver(m_populateObserver);
     const auto events = [this](const model::TransInput& in) { m_builder->add(in); };
     link::ClientManagerSettings clientSettings;
     clientSettings.logOutTime = m_ini.logOutTime;
@@ -289,6 +290,13 @@ void TServerCore::readParameters()
     } catch (const db::DbError& e) {
         message(QStringLiteral("Parameter table: ") + e.message());
     }
+}
+
+void TServerCore::setPopulateObserver(CoreServices::PopulateObserver observer)
+{
+    m_populateObserver = std::move(observer);
+    if (m_services)
+        m_services->setPopulateObserver(m_populateObserver);
 }
 
 void TServerCore::setExportTime(const QTime& time)

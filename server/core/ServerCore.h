@@ -122,6 +122,9 @@ public:
     // window front end shows its "Reload Card User List" window.
     using DuplicateCheck = std::function<void(db::Database&)>;
     void setDuplicateCheck(DuplicateCheck f) { m_duplicateCheck = std::move(f); }
+    // Told of each client's populate of the log-transaction table, on the
+    // link's worker thread: the window front end shows its progress.
+    void setPopulateObserver(CoreServices::PopulateObserver observer);
     // "Software Setting" changed the export time: used from the next tick.
     // Switching the export on or off takes effect at the next start.
     void setExportTime(const QTime& time);
@@ -201,6 +204,7 @@ private:
     DbSystemUsers m_users{m_source};
     attendance::rebuild::RebuildRequests m_rebuild;
     std::unique_ptr<CoreServices> m_services;
+    CoreServices::PopulateObserver m_populateObserver;
     std::unique_ptr<link::ClientManager> m_manager;
     std::unique_ptr<link::CommandExecutor> m_executor;
     std::unique_ptr<link::CommandThread> m_commandThread;

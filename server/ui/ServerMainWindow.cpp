@@ -92,6 +92,8 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
         if (m_populateWindow)
             m_populateWindow->accept();
     });
+    m_core.setPopulateObserver({[this](const QStringList& days) { m_populate.begin(days); }, m_populate.callback(),
+                                [this](const QString& error) { m_populate.finish(error); }});
 
     connect(&m_secondTimer, &QTimer::timeout, this, [this] { secondTick(); });
     connect(&m_diskTimer, &QTimer::timeout, this, [this] { diskTick(); });
@@ -116,6 +118,7 @@ ServerMainWindow::~ServerMainWindow()
 {
     m_core.comm().SetScanIndicator({});
     m_core.setBeeperListener({});
+    m_core.setPopulateObserver({});
     m_core.monitor().setView(nullptr);
 }
 
