@@ -98,11 +98,20 @@ PollReply decodePollReply(QByteArrayView bytes, int unit, int sequenceDigits)
     } else if (count == u'0' && reply.size() > 9) {
         seqPos = 6;
     }
-    out.accepted = true;
     if (seqPos >= 0) {
-        if (const auto seq = digitsAt(reply, seqPos, sequenceDigits))
-            out.nextSequence = *seq;
+        // Events stored under a number that stays where it was would come
+        // again with the next poll: a reply that should carry the number and
+        // does not carry it in digits is a failed poll.
+        const auto seq = digitsAt(reply, seqPos, sequenceDigits);
+        if (!seq) {
+            out.events.clear();
+            out.droppedEvents = 0;
+            out.error = QStringLiteral("next sequence number is not a number");
+            return out;
+        }
+        out.nextSequence = *seq;
     }
+    out.accepted = true;
     return out;
 }
 
