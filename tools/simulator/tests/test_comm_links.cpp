@@ -1,7 +1,15 @@
 // The communication module against the simulator over each link.
 #include "CommHarness.h"
 
+#include "controllers/DatagramWrapper.h"
+#include "tools/simulator/SimFrames.h"
+
 #include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace gv;
 using namespace gv::sim;
@@ -175,6 +183,74 @@ TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
     const auto c0 = CommHarness::withCode(h.records(), "C0");
     EXPECT_EQ(c0.size(), 42u) << "every event came, across both reopens";
     EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty());
+}
+
+// Sends one datagram from a socket bound to `fromAddress`:`fromPort`
+// (sharing the port like the simulator does) to the loopback port `to`.
+bool sendFrom(const char* fromAddress, int fromPort, int to, const QByteArray& datagram)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in from{}, dest{};
+    from.sin_family = dest.sin_family = AF_INET;
+    from.sin_port = htons(quint16(fromPort));
+    dest.sin_port = htons(quint16(to));
+    ::inet_pton(AF_INET, fromAddress, &from.sin_addr);
+    ::inet_pton(AF_INET, "127.0.0.1", &dest.sin_addr);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                    ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+                             reinterpret_cast<sockaddr*>(&dest), sizeof dest) == datagram.size();
+    ::close(fd);
+    return ok;
+}
+
+// A reply with the right counter and an event, waiting at the server's
+// datagram port when it polls a silent unit, counts only when it comes from
+// the unit's address and port.
+TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
+{
+    struct Sender {
+        const char* name;
+        const char* address;
+        bool unitsPort;
+        bool taken;
+    };
+    const Sender senders[] = {
+        {"another port of the unit's address", "127.0.0.1", false, false},
+        {"the unit's port at another address", "127.0.0.2", true, false},
+        {"another port at another address", "127.0.0.3", false, false},
+        {"the unit itself", "127.0.0.1", true, true},
+    };
+    for (const Sender& from : senders) {
+        SCOPED_TRACE(from.name);
+        CommHarness h;
+        h.add(1, 6, QStringLiteral("1"), Link::Udp);
+        h.build();
+        for (int pass = 0; pass < 2; ++pass)
+            h.comm->RunPass(1);
+        ASSERT_TRUE(h.records().empty());
+        ASSERT_EQ(h.sim->execute(QStringLiteral("down 1 6")), u"ok");
+
+        int counter = 0, asked = 0;
+        h.comm->WithTable([&](model::ControllerTable& t) {
+            counter = t.at(1, 6).datagramCounter;
+            asked = t.at(1, 6).nextSequence;
+        });
+        const QByteArray event = "20040309081530000999000001" "30";
+        const QByteArray data = "1" + event + QByteArray::number(asked + 1).rightJustified(4, '0');
+        const QByteArray forged = proto::wrapReply(proto::nextDatagramCounter(counter),
+                                                   buildReply(6, "M0", data, 0x55), proto::ScrambleMasks{}.datagram);
+        ASSERT_TRUE(sendFrom(from.address, from.unitsPort ? h.sim->udpPort() : 0, h.comm->DatagramLocalPort(), forged));
+        h.comm->RunPass(1);
+
+        const auto c0 = CommHarness::withCode(h.records(), "C0");
+        ASSERT_EQ(c0.size(), from.taken ? 1u : 0u);
+        if (from.taken)
+            EXPECT_EQ(c0[0].cardNo.str(), u"000999");
+    }
 }
 
 TEST(CommPolling, PendingCommandSlotTakesTheTcpReply)
