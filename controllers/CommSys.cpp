@@ -141,6 +141,8 @@ bool TCommSys::OpenSerialBus(int bus, bool enable, int baud, int portNumber)
     if (!enable || portNumber < 1 || portNumber > ComPortCount || !SerialPort::baudSupported(baud)) {
         std::lock_guard x(m_exchangeLock);
         m_serial[bus].close();
+        m_serialKept[bus] = false;
+        m_serialLost[bus] = false;
         return false;
     }
     return OpenSerialBusPath(bus, m_settings.comPorts[portNumber - 1], baud);
@@ -156,6 +158,8 @@ bool TCommSys::OpenSerialBusPath(int bus, const QString& path, int baud)
         std::lock_guard x(m_exchangeLock);
         ok = m_serial[bus].open(path, baud, &error);
         m_reopen[bus] = SerialReopenCounter{};
+        m_serialKept[bus] = ok;
+        m_serialLost[bus] = false;
     }
     if (!ok && m_onError)
         m_onError(QStringLiteral("Error Opening Comm Port!"));
@@ -172,6 +176,24 @@ int TCommSys::SerialOpenCount(int bus) const
 {
     std::lock_guard x(m_exchangeLock);
     return m_serial.at(bus).openCount();
+}
+
+bool TCommSys::reopenSerial(int bus)
+{
+    SerialPort& port = m_serial[bus];
+    const QString path = port.path();
+    const int baud = port.baud();
+    port.close();
+    if (port.open(path, baud)) {
+        m_serialLost[bus] = false;
+        return true;
+    }
+    if (!m_serialLost[bus]) {
+        m_serialLost[bus] = true;
+        if (m_onError)
+            m_onError(QStringLiteral("Error Opening Comm Port!"));
+    }
+    return false;
 }
 
 void TCommSys::ResetNetwork()
@@ -269,10 +291,7 @@ ExchangeOutcome TCommSys::exchangeLocked(int bus, int unit, ExchangeRequest requ
     if (!port.isOpen())
         return out;
     if (m_reopen[bus].beforeExchange()) {
-        const QString path = port.path();
-        const int baud = port.baud();
-        port.close();
-        if (!port.open(path, baud))
+        if (!reopenSerial(bus))
             return out;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.timings.reopenPauseMs));
     }
@@ -380,6 +399,15 @@ int TCommSys::pollPass(int bus)
 {
     int polled = 0;
     bool downPolled = false;
+    if (bus < SerialBusCount) {
+        // A port whose reopen failed is tried again once a pass; its units
+        // meanwhile fail their polls, go down and come back once it opens.
+        std::lock_guard x(m_exchangeLock);
+        if (m_serialKept[bus] && !m_serial[bus].isOpen() && reopenSerial(bus)) {
+            m_reopen[bus] = SerialReopenCounter{};
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.timings.reopenPauseMs));
+        }
+    }
     for (int unit = 0; unit < model::UnitsPerBus; ++unit) {
         if (!waitWhileSuspended())
             break;

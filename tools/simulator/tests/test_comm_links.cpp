@@ -185,6 +185,54 @@ TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
     EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty());
 }
 
+// The device of a serial bus goes away (a USB adapter pulled out) and comes
+// back: the periodic reopen fails, which is told once; the unit goes down;
+// each pass tries the port again; once it opens the unit comes back.
+TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
+{
+    CommHarness h;
+    h.add(0, 2, QStringLiteral("1"), Link::Serial);
+    h.build();
+    std::vector<QString> errors;
+    h.comm->SetErrorHandler([&](const QString& e) { errors.push_back(e); });
+    const QString device = h.dir.file(QStringLiteral("ttyUSB0"));
+    ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
+    ASSERT_TRUE(h.comm->OpenSerialBusPath(0, device, 2400));
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000777")), u"ok");
+    std::vector<model::TTransRecord> all;
+    auto pass = [&] {
+        h.comm->RunPass(0);
+        const auto part = h.records();
+        all.insert(all.end(), part.begin(), part.end());
+    };
+    for (int i = 0; i < 3; ++i)
+        pass();
+    ASSERT_EQ(CommHarness::withCode(all, "C0").size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(device));
+    for (int i = 0; i < 25 && h.comm->SerialBusOpen(0); ++i)
+        pass();
+    ASSERT_FALSE(h.comm->SerialBusOpen(0)) << "the periodic reopen came and failed";
+    for (int i = 0; i < 40 && CommHarness::withCode(all, "SK").empty(); ++i)
+        pass();
+    ASSERT_EQ(CommHarness::withCode(all, "SK").size(), 1u) << "the unit went down";
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_FALSE(h.comm->SerialBusOpen(0));
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error Opening Comm Port!")}) << "told once";
+
+    ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000778")), u"ok");
+    for (int i = 0; i < 12 && CommHarness::withCode(all, "C0").size() < 2; ++i)
+        pass();
+    EXPECT_TRUE(h.comm->SerialBusOpen(0)) << "opened again on a later pass";
+    EXPECT_EQ(CommHarness::withCode(all, "SL").size(), 1u) << "the unit came back";
+    const auto c0 = CommHarness::withCode(all, "C0");
+    ASSERT_EQ(c0.size(), 2u);
+    EXPECT_EQ(c0[1].cardNo.str(), u"000778");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 // Sends one datagram from a socket bound to `fromAddress`:`fromPort`
 // (sharing the port like the simulator does) to the loopback port `to`.
 bool sendFrom(const char* fromAddress, int fromPort, int to, const QByteArray& datagram)
