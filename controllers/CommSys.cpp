@@ -196,6 +196,12 @@ bool TCommSys::reopenSerial(int bus)
     return false;
 }
 
+void TCommSys::SetLinkOverride(LinkOverride f)
+{
+    std::lock_guard x(m_exchangeLock);
+    m_linkOverride = std::move(f);
+}
+
 void TCommSys::ResetNetwork()
 {
     std::lock_guard x(m_exchangeLock);
@@ -268,6 +274,10 @@ ExchangeOutcome TCommSys::exchangeLocked(int bus, int unit, ExchangeRequest requ
         return runExchange(request, link, clock,
                            [&](int ms) { link.waitReadable(std::max(1, ms / clock.scale())); });
     };
+    if (IControllerLink* fake = m_linkOverride ? m_linkOverride(bus, unit) : nullptr) {
+        request.link = !networked ? LinkKind::Serial : kind == u"C" ? LinkKind::Tcp : LinkKind::Datagram;
+        return run(*fake);
+    }
     if (networked) {
         if (kind == u"C") {
             request.link = LinkKind::Tcp;
@@ -413,7 +423,7 @@ int TCommSys::pollPass(int bus)
             break;
         bool down;
         int digits;
-        std::int32_t asked;
+        std::int32_t asked, maxSequence;
         QByteArray data;
         {
             std::lock_guard l(m_tableLock);
@@ -433,6 +443,7 @@ int TCommSys::pollPass(int bus)
                 c.nextSequence = 0;
             digits = model::modelParams(c.model).sequenceDigits;
             asked = c.nextSequence;
+            maxSequence = c.maxSequence;
             data = pollData(asked, digits);
         }
         downPolled = downPolled || down;
@@ -443,6 +454,12 @@ int TCommSys::pollPass(int bus)
         ExchangeRequest req;
         req.command = "M0";
         req.data = data;
+        // A reply to an earlier poll that comes now, however late, does not
+        // follow from the number asked: reception waits on for this poll's.
+        req.answers = [&](QByteArrayView r) {
+            const PollReply p = decodePollReply(r, unit, digits);
+            return !p.accepted || followsFromPoll(p, asked, maxSequence);
+        };
         ExchangeOutcome out;
         {
             // Suspension is checked again under the exchange lock: a suspend that
@@ -459,15 +476,9 @@ int TCommSys::pollPass(int bus)
         {
             std::lock_guard l(m_tableLock);
             model::TController& c = m_table.at(bus, unit);
-            // A reply that hands out events yet points back at the number just
-            // asked for answers an earlier poll of the same number that came too
-            // late: its events were taken from the reply that moved us here.
-            const bool stale = reply.nextSequence && *reply.nextSequence == asked &&
-                               (!reply.events.empty() || reply.droppedEvents > 0);
             if (reply.accepted) {
-                if (!stale)
-                    for (const ControllerEvent& e : reply.events)
-                        m_builder.add(eventTransaction(e, bus, unit));
+                for (const ControllerEvent& e : reply.events)
+                    m_builder.add(eventTransaction(e, bus, unit));
                 if (c.isDown())
                     addTransaction(QStringLiteral("SL"), bus, unit);
                 c.failureCount = 0;

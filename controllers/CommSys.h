@@ -5,6 +5,7 @@
 #include "common/model/ControllerTable.h"
 #include "controllers/CommSettings.h"
 #include "controllers/CommandPort.h"
+#include "controllers/ControllerLink.h"
 #include "controllers/DatagramSocket.h"
 #include "controllers/FairLock.h"
 #include "controllers/SerialPort.h"
@@ -39,6 +40,8 @@ class TCommSys final : public ICommandPort {
 public:
     using ScanIndicator = std::function<void(int bus, int unit, bool down)>;
     using ErrorHandler = std::function<void(const QString& message)>;
+    // The link to use for a unit instead of its own; nullptr: its own.
+    using LinkOverride = std::function<IControllerLink*(int bus, int unit)>;
 
     static constexpr int BusCount = 4;
     static constexpr int SerialBusCount = 3;  // buses that may open a serial port
@@ -98,6 +101,9 @@ public:
     // Called on the thread that meets the error (a poll thread for a lost
     // serial port); it must not call back into the module.
     void SetErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
+    // Tests and benchmarks put fakes in place of the units' links; the
+    // exchange still times its reception by the unit's link kind.
+    void SetLinkOverride(LinkOverride f);
     std::uint64_t ExchangeCount() const { return m_exchanges.load(); }
     std::uint64_t PassCount(int bus) const { return m_passes.at(bus).load(); }
 
@@ -153,6 +159,7 @@ private:
     // by the operator; its reopen failed (told once, tried again each pass).
     std::array<bool, BusCount> m_serialKept{};
     std::array<bool, BusCount> m_serialLost{};
+    LinkOverride m_linkOverride;  // guarded by m_exchangeLock
     TcpConnectionPool m_tcp;
     DatagramSocket m_udp;
     mutable Pending m_pending;  // guarded by m_exchangeLock

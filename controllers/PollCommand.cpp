@@ -115,6 +115,18 @@ PollReply decodePollReply(QByteArrayView bytes, int unit, int sequenceDigits)
     return out;
 }
 
+bool followsFromPoll(const PollReply& reply, std::int32_t asked, std::int32_t maxSequence)
+{
+    const std::int64_t count = std::int64_t(reply.events.size()) + reply.droppedEvents;
+    if (count == 0)
+        return true;
+    if (!reply.nextSequence || asked < 0 || asked >= maxSequence)
+        return false;
+    const std::int64_t next = *reply.nextSequence;
+    const std::int64_t reached = std::int64_t(asked) + count;
+    return next == reached || next == reached - maxSequence || next == reached - maxSequence - 1;
+}
+
 model::TransInput eventTransaction(const ControllerEvent& e, int bus, int unit)
 {
     model::TransInput in;

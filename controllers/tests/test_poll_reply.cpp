@@ -206,3 +206,36 @@ TEST(PollReply, EventsAndCommandOutcomesThroughTheBuilder)
     for (const QString& l : online.lines)
         EXPECT_EQ(l.size(), 156);
 }
+
+// A reply is matched to its poll by where its events lead: a reply to an
+// earlier poll of another number does not follow from the number asked.
+TEST(PollReply, FollowsFromTheNumberAsked)
+{
+    struct FollowCase {
+        const char* name;
+        QByteArray data;
+        std::int32_t asked;
+        bool follows;
+    };
+    const FollowCase cases[] = {
+        {"two events from the number asked", "2" + events(2) + "0012", 10, true},
+        {"the same two events asked again later", "2" + events(2) + "0012", 12, false},
+        {"two events answering an older number", "2" + events(2) + "0010", 10, false},
+        {"three events answering an earlier number", "3" + events(3) + "0015", 13, false},
+        {"one event dropped for its date still counts", "2" + ev("20030229081500") + ev("20040229081500") + "0012",
+         10, true},
+        {"9998, 9999, then 0", "2" + events(2) + "0000", 9998, true},
+        {"9998 and 0, then 1", "2" + events(2) + "0001", 9998, true},
+        {"wrapped too far", "2" + events(2) + "0002", 9998, false},
+        {"no events, caught up", "00010", 10, true},
+        {"no events, the controller says where to go on from", "00003", 10, true},
+        {"asking for the maximum restarts: no events follow", "00003", 9999, true},
+        {"asking for the maximum restarts: events do not follow", "2" + events(2) + "0001", 9999, false},
+    };
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PollReply r = decodePollReply(reply(3, c.data), 3, 4);
+        ASSERT_TRUE(r.accepted) << r.error.toStdString();
+        EXPECT_EQ(followsFromPoll(r, c.asked, 9999), c.follows);
+    }
+}
