@@ -101,8 +101,8 @@ public:
     // Called on the thread that meets the error (a poll thread for a lost
     // serial port); it must not call back into the module.
     void SetErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
-    // Tests and benchmarks put fakes in place of the units' links; the
-    // exchange still times its reception by the unit's link kind.
+    // Tests put fakes in place of the units' links; the exchange still
+    // times its reception by the unit's link kind.
     void SetLinkOverride(LinkOverride f);
     std::uint64_t ExchangeCount() const { return m_exchanges.load(); }
     std::uint64_t PassCount(int bus) const { return m_passes.at(bus).load(); }
