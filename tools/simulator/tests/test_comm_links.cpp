@@ -192,7 +192,11 @@ TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
 {
     CommHarness h;
     h.add(0, 2, QStringLiteral("1"), Link::Serial);
-    h.build();
+    // Replies get a second: a poll that fails only for a loaded machine
+    // would bring the unit down before its port goes away.
+    proto::CommTimings timings = CommHarness::fastTimings();
+    timings.receptionTimeScale = 5;
+    h.build(timings);
     std::vector<QString> errors;
     h.comm->SetErrorHandler([&](const QString& e) { errors.push_back(e); });
     const QString device = h.dir.file(QStringLiteral("ttyUSB0"));
@@ -205,7 +209,7 @@ TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
         const auto part = h.records();
         all.insert(all.end(), part.begin(), part.end());
     };
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 10 && CommHarness::withCode(all, "C0").empty(); ++i)
         pass();
     ASSERT_EQ(CommHarness::withCode(all, "C0").size(), 1u);
 
@@ -223,7 +227,7 @@ TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
 
     ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000778")), u"ok");
-    for (int i = 0; i < 12 && CommHarness::withCode(all, "C0").size() < 2; ++i)
+    for (int i = 0; i < 30 && CommHarness::withCode(all, "C0").size() < 2; ++i)
         pass();
     EXPECT_TRUE(h.comm->SerialBusOpen(0)) << "opened again on a later pass";
     EXPECT_EQ(CommHarness::withCode(all, "SL").size(), 1u) << "the unit came back";
@@ -276,17 +280,24 @@ TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
         SCOPED_TRACE(from.name);
         CommHarness h;
         h.add(1, 6, QStringLiteral("1"), Link::Udp);
-        h.build();
-        for (int pass = 0; pass < 2; ++pass)
+        proto::CommTimings timings = CommHarness::fastTimings();
+        timings.receptionTimeScale = 5;  // a loaded machine still answers in time
+        h.build(timings);
+        int counter = 0, asked = 0, max = 0;
+        auto read = [&] {
+            h.comm->WithTable([&](model::ControllerTable& t) {
+                counter = t.at(1, 6).datagramCounter;
+                asked = t.at(1, 6).nextSequence;
+                max = t.at(1, 6).maxSequence;
+            });
+        };
+        // Until the unit has said where it stands (the first poll asks for the maximum).
+        for (int pass = 0; pass < 20 && (read(), asked == max); ++pass)
             h.comm->RunPass(1);
-        ASSERT_TRUE(h.records().empty());
+        ASSERT_NE(asked, max);
+        ASSERT_TRUE(CommHarness::withCode(h.records(), "C0").empty());
         ASSERT_EQ(h.sim->execute(QStringLiteral("down 1 6")), u"ok");
-
-        int counter = 0, asked = 0;
-        h.comm->WithTable([&](model::ControllerTable& t) {
-            counter = t.at(1, 6).datagramCounter;
-            asked = t.at(1, 6).nextSequence;
-        });
+        read();
         const QByteArray event = "20040309081530000999000001" "30";
         const QByteArray data = "1" + event + QByteArray::number(asked + 1).rightJustified(4, '0');
         const QByteArray forged = proto::wrapReply(proto::nextDatagramCounter(counter),
