@@ -153,6 +153,89 @@ TEST_P(LateReplies, EveryEventIsStoredOnceInOrder)
     EXPECT_EQ(CommHarness::withCode(all, "SK").size(), CommHarness::withCode(all, "SL").size());
 }
 
+// Answers each request at once with the next scripted reply data (the
+// checksum and frame made here) and keeps the data of every request.
+class ScriptedLink final : public proto::IControllerLink {
+public:
+    ScriptedLink(int unit, std::vector<QByteArray> replies) : m_unit(unit), m_replies(std::move(replies)) {}
+    std::vector<QByteArray> asked;
+
+    bool available() override { return true; }
+    void clearReceive() override { m_arrived.clear(); }
+    bool send(const QByteArray& frame) override
+    {
+        if (const auto request = parseRequest(QByteArrayView(frame).chopped(1))) {
+            asked.push_back(request->data);
+            if (m_next < m_replies.size())
+                m_arrived += buildReply(m_unit, "M0", m_replies[m_next++], request->replySeed);
+        }
+        return true;
+    }
+    QByteArray read(qsizetype max) override
+    {
+        const QByteArray out = m_arrived.left(max);
+        m_arrived.remove(0, out.size());
+        return out;
+    }
+    void waitReadable(int) override {}
+
+private:
+    const int m_unit;
+    const std::vector<QByteArray> m_replies;
+    std::size_t m_next = 0;
+    QByteArray m_arrived;
+};
+
+// A controller that hands out an event with a next sequence number that is
+// not a number, and then the same event again with a number: the first poll
+// fails and keeps the number, so the event is stored once.
+TEST(PollReplies, NextNumberThatIsNotANumberFailsThePollAndTheEventComesOnce)
+{
+    const QByteArray event = "20040309081530000321000001" "30";
+    for (const char* malformed : {"00A1", "0x01", "-001", "001"}) {
+        SCOPED_TRACE(malformed);
+        gv::test::TempDir dir;
+        model::ControllerTable table;
+        model::DoorTable doors;
+        MemoryCards cards;
+        MemoryRows rows;
+        model::TransStoreQueue queue;
+        proto::OnlineLineBuffer online;
+        model::TransactionBuilder builder{table, doors, cards, queue, online, SystemClock::instance()};
+        model::ControllerRow row;
+        row.name = QStringLiteral("Odd");
+        row.busNo = QStringLiteral("0");
+        row.addr = QStringLiteral("9");
+        row.type = QStringLiteral("2");
+        row.site = QStringLiteral("Local");
+        rows.controllers.push_back(row);
+        proto::CommSettings s;
+        s.timings = CommHarness::fastTimings();
+        s.datagramLocalPorts.clear();
+        s.errorLogPath = dir.file(QStringLiteral("ERROR.LOG"));
+        proto::TCommSys comm(s, table, builder);
+        comm.WithTable([&](model::ControllerTable& t) {
+            model::reloadControllers(t, rows);
+            t.at(0, 9).nextSequence = 40;
+            t.at(0, 9).failureCount = 0;
+        });
+        ScriptedLink link(9, {"1" + event + malformed, "1" + event + "0041", "00041"});
+        comm.SetLinkOverride([&](int, int) { return &link; });
+
+        for (int pass = 0; pass < 3; ++pass)
+            comm.RunPass(0);
+        std::vector<model::TTransRecord> all;
+        model::TTransRecord r;
+        while (queue.take(r))
+            all.push_back(r);
+        EXPECT_EQ(link.asked, (std::vector<QByteArray>{"0040", "0040", "0041"})) << "the number was kept";
+        const auto c0 = CommHarness::withCode(all, "C0");
+        ASSERT_EQ(c0.size(), 1u);
+        EXPECT_EQ(c0[0].cardNo.str(), u"000321");
+        comm.WithTable([](model::ControllerTable& t) { EXPECT_EQ(t.at(0, 9).failureCount, 0); });
+    }
+}
+
 const LateCase kLateCases[] = {
     {"onTime", {0}, true},
     {"onePollLate", {1}, true},
