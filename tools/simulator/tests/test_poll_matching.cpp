@@ -1,7 +1,8 @@
-// The poll loop against a simulated controller behind a fake link whose
-// replies arrive a given number of polls late, on a fake clock: a late reply
-// is never taken for the reply of a later poll, so every event is stored
-// once, in order.
+// The poll loop behind fake links. A simulated controller whose replies
+// arrive a given number of polls late, on a fake clock: a late reply is never
+// taken for the reply of a later poll, so every event is stored once, in
+// order. A controller whose next sequence number is not a number: its event
+// is stored once, from the poll after.
 #include "CommHarness.h"
 
 #include "testsupport/FakeClock.h"
