@@ -141,6 +141,8 @@ bool TCommSys::OpenSerialBus(int bus, bool enable, int baud, int portNumber)
     if (!enable || portNumber < 1 || portNumber > ComPortCount || !SerialPort::baudSupported(baud)) {
         std::lock_guard x(m_exchangeLock);
         m_serial[bus].close();
+        m_serialKept[bus] = false;
+        m_serialLost[bus] = false;
         return false;
     }
     return OpenSerialBusPath(bus, m_settings.comPorts[portNumber - 1], baud);
@@ -156,6 +158,8 @@ bool TCommSys::OpenSerialBusPath(int bus, const QString& path, int baud)
         std::lock_guard x(m_exchangeLock);
         ok = m_serial[bus].open(path, baud, &error);
         m_reopen[bus] = SerialReopenCounter{};
+        m_serialKept[bus] = ok;
+        m_serialLost[bus] = false;
     }
     if (!ok && m_onError)
         m_onError(QStringLiteral("Error Opening Comm Port!"));
@@ -172,6 +176,30 @@ int TCommSys::SerialOpenCount(int bus) const
 {
     std::lock_guard x(m_exchangeLock);
     return m_serial.at(bus).openCount();
+}
+
+bool TCommSys::reopenSerial(int bus)
+{
+    SerialPort& port = m_serial[bus];
+    const QString path = port.path();
+    const int baud = port.baud();
+    port.close();
+    if (port.open(path, baud)) {
+        m_serialLost[bus] = false;
+        return true;
+    }
+    if (!m_serialLost[bus]) {
+        m_serialLost[bus] = true;
+        if (m_onError)
+            m_onError(QStringLiteral("Error Opening Comm Port!"));
+    }
+    return false;
+}
+
+void TCommSys::SetLinkOverride(LinkOverride f)
+{
+    std::lock_guard x(m_exchangeLock);
+    m_linkOverride = std::move(f);
 }
 
 void TCommSys::ResetNetwork()
@@ -246,6 +274,10 @@ ExchangeOutcome TCommSys::exchangeLocked(int bus, int unit, ExchangeRequest requ
         return runExchange(request, link, clock,
                            [&](int ms) { link.waitReadable(std::max(1, ms / clock.scale())); });
     };
+    if (IControllerLink* fake = m_linkOverride ? m_linkOverride(bus, unit) : nullptr) {
+        request.link = !networked ? LinkKind::Serial : kind == u"C" ? LinkKind::Tcp : LinkKind::Datagram;
+        return run(*fake);
+    }
     if (networked) {
         if (kind == u"C") {
             request.link = LinkKind::Tcp;
@@ -269,10 +301,7 @@ ExchangeOutcome TCommSys::exchangeLocked(int bus, int unit, ExchangeRequest requ
     if (!port.isOpen())
         return out;
     if (m_reopen[bus].beforeExchange()) {
-        const QString path = port.path();
-        const int baud = port.baud();
-        port.close();
-        if (!port.open(path, baud))
+        if (!reopenSerial(bus))
             return out;
         std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.timings.reopenPauseMs));
     }
@@ -380,12 +409,21 @@ int TCommSys::pollPass(int bus)
 {
     int polled = 0;
     bool downPolled = false;
+    if (bus < SerialBusCount) {
+        // A port whose reopen failed is tried again once a pass; its units
+        // meanwhile fail their polls, go down and come back once it opens.
+        std::lock_guard x(m_exchangeLock);
+        if (m_serialKept[bus] && !m_serial[bus].isOpen() && reopenSerial(bus)) {
+            m_reopen[bus] = SerialReopenCounter{};
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.timings.reopenPauseMs));
+        }
+    }
     for (int unit = 0; unit < model::UnitsPerBus; ++unit) {
         if (!waitWhileSuspended())
             break;
         bool down;
         int digits;
-        std::int32_t asked;
+        std::int32_t asked, maxSequence;
         QByteArray data;
         {
             std::lock_guard l(m_tableLock);
@@ -405,6 +443,7 @@ int TCommSys::pollPass(int bus)
                 c.nextSequence = 0;
             digits = model::modelParams(c.model).sequenceDigits;
             asked = c.nextSequence;
+            maxSequence = c.maxSequence;
             data = pollData(asked, digits);
         }
         downPolled = downPolled || down;
@@ -415,6 +454,12 @@ int TCommSys::pollPass(int bus)
         ExchangeRequest req;
         req.command = "M0";
         req.data = data;
+        // A reply to an earlier poll that comes now, however late, does not
+        // follow from the number asked: reception waits on for this poll's.
+        req.answers = [&](QByteArrayView r) {
+            const PollReply p = decodePollReply(r, unit, digits);
+            return !p.accepted || followsFromPoll(p, asked, maxSequence);
+        };
         ExchangeOutcome out;
         {
             // Suspension is checked again under the exchange lock: a suspend that
@@ -431,15 +476,9 @@ int TCommSys::pollPass(int bus)
         {
             std::lock_guard l(m_tableLock);
             model::TController& c = m_table.at(bus, unit);
-            // A reply that hands out events yet points back at the number just
-            // asked for answers an earlier poll of the same number that came too
-            // late: its events were taken from the reply that moved us here.
-            const bool stale = reply.nextSequence && *reply.nextSequence == asked &&
-                               (!reply.events.empty() || reply.droppedEvents > 0);
             if (reply.accepted) {
-                if (!stale)
-                    for (const ControllerEvent& e : reply.events)
-                        m_builder.add(eventTransaction(e, bus, unit));
+                for (const ControllerEvent& e : reply.events)
+                    m_builder.add(eventTransaction(e, bus, unit));
                 if (c.isDown())
                     addTransaction(QStringLiteral("SL"), bus, unit);
                 c.failureCount = 0;

@@ -5,6 +5,7 @@
 #include "common/model/ControllerTable.h"
 #include "controllers/CommSettings.h"
 #include "controllers/CommandPort.h"
+#include "controllers/ControllerLink.h"
 #include "controllers/DatagramSocket.h"
 #include "controllers/FairLock.h"
 #include "controllers/SerialPort.h"
@@ -39,6 +40,8 @@ class TCommSys final : public ICommandPort {
 public:
     using ScanIndicator = std::function<void(int bus, int unit, bool down)>;
     using ErrorHandler = std::function<void(const QString& message)>;
+    // The link to use for a unit instead of its own; nullptr: its own.
+    using LinkOverride = std::function<IControllerLink*(int bus, int unit)>;
 
     static constexpr int BusCount = 4;
     static constexpr int SerialBusCount = 3;  // buses that may open a serial port
@@ -66,6 +69,9 @@ public:
     // Bus 0..2; with enable, port 1..8 ("COM1".."COM8") and baud 2400 or 9600
     // the port is closed and reopened, otherwise only closed. False when it
     // stays closed; an open failure is also told to the error handler.
+    // Once open, the bus keeps its port: when the periodic reopen fails (the
+    // device went away) the error handler is told once, and each later pass
+    // over the bus tries to open it again until it succeeds.
     bool OpenSerialBus(int bus, bool enable, int baud, int portNumber);
     // The same with a device path instead of a COM number.
     bool OpenSerialBusPath(int bus, const QString& path, int baud);
@@ -92,7 +98,12 @@ public:
     int RunPass(int bus);
 
     void SetScanIndicator(ScanIndicator f) { m_scan = std::move(f); }
+    // Called on the thread that meets the error (a poll thread for a lost
+    // serial port); it must not call back into the module.
     void SetErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
+    // Tests put fakes in place of the units' links; the exchange still
+    // times its reception by the unit's link kind.
+    void SetLinkOverride(LinkOverride f);
     std::uint64_t ExchangeCount() const { return m_exchanges.load(); }
     std::uint64_t PassCount(int bus) const { return m_passes.at(bus).load(); }
 
@@ -119,6 +130,9 @@ private:
     };
 
     ExchangeOutcome exchangeLocked(int bus, int unit, ExchangeRequest request);
+    // Under the exchange lock: opens the bus's port again at its path and
+    // baud; the first failure after the port was open tells the error handler.
+    bool reopenSerial(int bus);
     void pollThread(int bus);
     void clockThread(int bus);
     int pollPass(int bus);
@@ -141,6 +155,11 @@ private:
 
     std::array<SerialPort, BusCount> m_serial;
     std::array<SerialReopenCounter, BusCount> m_reopen;
+    // Guarded by m_exchangeLock: the bus's port was opened and not given up
+    // by the operator; its reopen failed (told once, tried again each pass).
+    std::array<bool, BusCount> m_serialKept{};
+    std::array<bool, BusCount> m_serialLost{};
+    LinkOverride m_linkOverride;  // guarded by m_exchangeLock
     TcpConnectionPool m_tcp;
     DatagramSocket m_udp;
     mutable Pending m_pending;  // guarded by m_exchangeLock

@@ -13,6 +13,13 @@
 
 namespace gv::proto {
 
+bool ReceivedDatagram::from(const QString& dotted, int fromPort) const
+{
+    in_addr a{};
+    return fromPort == port && ::inet_pton(AF_INET, dotted.toLatin1().constData(), &a) == 1 &&
+           ntohl(a.s_addr) == address;
+}
+
 DatagramSocket::~DatagramSocket()
 {
     close();
@@ -77,26 +84,29 @@ void DatagramSocket::drain()
     char buf[2048];
     for (int fd : m_fds) {
         for (;;) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC,
+                                         reinterpret_cast<sockaddr*>(&from), &len);
             if (n < 0)
                 break;
             if (n == 0 || n > MaxDatagramBytes) {
                 ++m_droppedLong;
                 continue;
             }
-            m_queue.emplace_back(buf, n);
+            m_queue.push_back(ReceivedDatagram{QByteArray(buf, n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
             if (m_queue.size() > MaxQueued)
                 m_queue.pop_front();
         }
     }
 }
 
-QByteArray DatagramSocket::take()
+ReceivedDatagram DatagramSocket::take()
 {
     drain();
     if (m_queue.empty())
         return {};
-    QByteArray d = std::move(m_queue.front());
+    ReceivedDatagram d = std::move(m_queue.front());
     m_queue.pop_front();
     return d;
 }

@@ -3,10 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
 namespace gv::proto {
+
+// One received datagram and where it came from.
+struct ReceivedDatagram {
+    QByteArray bytes;
+    std::uint32_t address = 0;  // IPv4, host order
+    int port = 0;
+    // The sender is `address` (dotted IPv4) at `port`.
+    bool from(const QString& address, int port) const;
+};
 
 // The datagram link's sockets: the first local port sends (to the remote
 // port at the unit's address) and receives; further local ports only
@@ -30,8 +40,8 @@ public:
     int localPort() const;
 
     bool sendTo(const QString& address, int port, const QByteArray& datagram);
-    // The oldest received datagram; empty when none.
-    QByteArray take();
+    // The oldest received datagram; empty bytes when none.
+    ReceivedDatagram take();
     void waitReadable(int ms);
     std::uint64_t droppedLong() const { return m_droppedLong; }
 
@@ -39,7 +49,7 @@ private:
     void drain();
 
     std::vector<int> m_fds;
-    std::deque<QByteArray> m_queue;
+    std::deque<ReceivedDatagram> m_queue;
     std::uint64_t m_droppedLong = 0;
 };
 

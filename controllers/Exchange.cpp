@@ -33,7 +33,13 @@ ExchangeOutcome runExchange(const ExchangeRequest& request, IFrameLink& link, co
         }
         ReceptionMachine rx(request.link, request.command, request.replySeed, clock);
         for (;;) {
-            rx.feed(link.read(MaxBytesPerTick));
+            // Bytes after a skipped reply's ETX may hold the reply waited for.
+            QByteArray bytes = link.read(MaxBytesPerTick);
+            while (!bytes.isEmpty() && !rx.done()) {
+                bytes.remove(0, rx.feed(bytes));
+                if (rx.state() == ReceptionMachine::State::Valid && request.answers && !request.answers(rx.reply()))
+                    rx.skipReply();
+            }
             if (rx.done())
                 break;
             wait(TickMs);

@@ -40,6 +40,9 @@ struct ExchangeRequest {
     std::uint8_t replySeed = DefaultReplySeed;
     bool retry = false;
     LinkKind link = LinkKind::Serial;
+    // When set, a valid reply for which it returns false answers an earlier
+    // request that came late: it is skipped and reception goes on.
+    std::function<bool(QByteArrayView reply)> answers;
 };
 
 struct ExchangeOutcome {

@@ -98,12 +98,33 @@ PollReply decodePollReply(QByteArrayView bytes, int unit, int sequenceDigits)
     } else if (count == u'0' && reply.size() > 9) {
         seqPos = 6;
     }
-    out.accepted = true;
     if (seqPos >= 0) {
-        if (const auto seq = digitsAt(reply, seqPos, sequenceDigits))
-            out.nextSequence = *seq;
+        // Events stored under a number that stays where it was would come
+        // again with the next poll: a reply that should carry the number and
+        // does not carry it in digits is a failed poll.
+        const auto seq = digitsAt(reply, seqPos, sequenceDigits);
+        if (!seq) {
+            out.events.clear();
+            out.droppedEvents = 0;
+            out.error = QStringLiteral("next sequence number is not a number");
+            return out;
+        }
+        out.nextSequence = *seq;
     }
+    out.accepted = true;
     return out;
+}
+
+bool followsFromPoll(const PollReply& reply, std::int32_t asked, std::int32_t maxSequence)
+{
+    const std::int64_t count = std::int64_t(reply.events.size()) + reply.droppedEvents;
+    if (count == 0)
+        return true;
+    if (!reply.nextSequence || asked < 0 || asked >= maxSequence)
+        return false;
+    const std::int64_t next = *reply.nextSequence;
+    const std::int64_t reached = std::int64_t(asked) + count;
+    return next == reached || next == reached - maxSequence || next == reached - maxSequence - 1;
 }
 
 model::TransInput eventTransaction(const ControllerEvent& e, int bus, int unit)

@@ -39,6 +39,15 @@ struct PollReply {
 // checksum byte) for the unit at `unit` whose model uses `sequenceDigits`.
 PollReply decodePollReply(QByteArrayView reply, int unit, int sequenceDigits);
 
+// Whether a decoded reply follows from the number the poll asked for: n
+// events lead to asked + n (wrapping to 0 after maxSequence - 1 or after
+// maxSequence). A reply without events always follows: a controller that
+// does not hold the number asked says where to go on from. Asking for
+// maxSequence itself restarts the count: only a reply without events follows.
+// A reply that does not follow answers an earlier poll of another number and
+// arrived late; its events were taken, or will be, from its own poll.
+bool followsFromPoll(const PollReply& reply, std::int32_t asked, std::int32_t maxSequence);
+
 // Decodes one 28-character event; nothing when its date or time is impossible.
 std::optional<ControllerEvent> decodeEvent(QStringView text);
 

@@ -73,6 +73,14 @@ qsizetype ReceptionMachine::feed(QByteArrayView bytes)
     return used;
 }
 
+void ReceptionMachine::skipReply()
+{
+    if (m_state == State::Valid) {
+        m_state = State::Receiving;
+        m_reply.clear();
+    }
+}
+
 ReceptionMachine::State ReceptionMachine::update()
 {
     if (m_state == State::Receiving) {

@@ -47,6 +47,9 @@ public:
     qsizetype feed(QByteArrayView bytes);
     // Ends reception with TimedOut once the time-out has passed.
     State update();
+    // After Valid: the reply was not the one waited for; receive on, with
+    // the time-outs running as they were.
+    void skipReply();
 
     State state() const { return m_state; }
     bool done() const { return m_state != State::Receiving; }

@@ -28,8 +28,12 @@ bool DatagramUnitLink::send(const QByteArray& frame)
 QByteArray DatagramUnitLink::read(qsizetype max)
 {
     if (m_pending.isEmpty()) {
-        for (QByteArray d = m_socket.take(); !d.isEmpty(); d = m_socket.take()) {
-            if (auto inner = unwrapReply(d, m_counter, m_mask)) {
+        for (ReceivedDatagram d = m_socket.take(); !d.bytes.isEmpty(); d = m_socket.take()) {
+            // Only the unit itself answers: anyone else who reaches the port
+            // could put events in its name.
+            if (!d.from(m_address, m_port))
+                continue;
+            if (auto inner = unwrapReply(d.bytes, m_counter, m_mask)) {
                 m_pending += *inner;
                 break;
             }

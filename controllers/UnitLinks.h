@@ -45,7 +45,8 @@ private:
 };
 
 // The link of one exchange over datagrams: wraps the request with the
-// unit's counter and hands on the inner frames of replies that carry it.
+// unit's counter and hands on the inner frames of replies that carry it and
+// come from the unit's address and remote port.
 class DatagramUnitLink final : public IControllerLink {
 public:
     DatagramUnitLink(DatagramSocket& socket, QString address, int remotePort, int counter, std::uint8_t mask)

@@ -32,6 +32,11 @@ void decode(QByteArrayView bytes, std::uint8_t selector)
     }
     if (r.nextSequence && (*r.nextSequence < 0 || *r.nextSequence > 999999))
         __builtin_trap();
+    // Events follow from a number only to a reply that says where they lead.
+    const std::int32_t max = digits == 6 ? 999999 : 9999;
+    if (gv::proto::followsFromPoll(r, std::int32_t(selector) * 41 % (max + 1), max) && !r.events.empty() &&
+        !r.nextSequence)
+        __builtin_trap();
 }
 
 }  // namespace
@@ -55,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (used < 0 || used > piece.size())
             __builtin_trap();
         pos += used;
+        // Some replies are not the one waited for: reception goes on past them.
+        if (rx.state() == gv::proto::ReceptionMachine::State::Valid && (selector & 0x01) && pos < input.size()) {
+            decode(rx.reply(), selector);
+            rx.skipReply();
+        }
         clock.m_ms += (piece.size() ? std::uint8_t(piece[0]) : 1) * 10;
         rx.update();
     }

@@ -149,3 +149,51 @@ TEST(SerialReopenCounter, ReopensBeforeEveryTwentyFirstExchange)
     }
     EXPECT_EQ(reopened, (std::vector<int>{21, 42, 63}));
 }
+
+// A valid reply that the caller does not take for the answer to its request
+// (a late answer to an earlier one) is skipped: reception goes on, also into
+// the bytes that came with it, until the time-out.
+TEST(Exchange, SkipsRepliesThatDoNotAnswerTheRequest)
+{
+    const QByteArray late = replyFrame(3, "M0", "00007");
+    const QByteArray current = replyFrame(3, "M0", "00009");
+    struct SkipCase {
+        const char* name;
+        QByteArray arrives;
+        ExchangeResult result;
+        QByteArray reply;
+        int elapsedMs;
+    };
+    const SkipCase cases[] = {
+        {"late then current in one read", late + current, ExchangeResult::Valid, current.left(current.size() - 2), 0},
+        {"two late ones, then current", late + late + current, ExchangeResult::Valid,
+         current.left(current.size() - 2), 0},
+        {"only a late one", late, ExchangeResult::NoReply, {}, 5000},
+        {"late then a bad checksum", late + bad(), ExchangeResult::BadChecksum, {}, 0},
+    };
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gv::test::FakeClock clock;
+        ScriptedLink link;
+        link.answers.push_back(c.arrives);
+        ExchangeRequest req;
+        req.unit = 3;
+        req.command = "M0";
+        req.data = "0009";
+        std::vector<QByteArray> offered;
+        req.answers = [&](QByteArrayView r) {
+            offered.emplace_back(r.toByteArray());
+            return r.endsWith("0009");
+        };
+        int waited = 0;
+        const ExchangeOutcome out = runExchange(req, link, clock, [&](int ms) {
+            waited += ms;
+            clock.advanceMs(ms);
+        });
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_EQ(out.reply, c.reply);
+        EXPECT_EQ(waited, c.elapsedMs);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), late.left(late.size() - 2));
+    }
+}

@@ -52,19 +52,19 @@ TEST(PollReply, DecodingTable)
         {"no events, 4 digits", reply(3, "00042"), 4, true, 0, 0, 42},
         {"no events, 6 digits", reply(3, "0000042"), 6, true, 0, 0, 42},
         {"no events, sequence cut short", reply(3, "0004"), 4, true, 0, 0, std::nullopt},
-        {"no events, six-digit sequence cut short", reply(3, "00042"), 6, true, 0, 0, std::nullopt},
-        {"no events, sequence not numeric", reply(3, "00x42"), 4, true, 0, 0, std::nullopt},
-        {"no events, blank in sequence", reply(3, "0 042"), 4, true, 0, 0, std::nullopt},
+        {"no events, six-digit sequence cut short", reply(3, "00042"), 6, false, 0, 0, std::nullopt},
+        {"no events, sequence not numeric", reply(3, "00x42"), 4, false, 0, 0, std::nullopt},
+        {"no events, blank in sequence", reply(3, "0 042"), 4, false, 0, 0, std::nullopt},
         {"one event", reply(3, "1" + events(1) + "0043"), 4, true, 1, 0, 43},
         {"two events, six digits", reply(3, "2" + events(2) + "123456"), 6, true, 2, 0, 123456},
         {"nine events", reply(3, "9" + events(9) + "9999"), 4, true, 9, 0, 9999},
-        {"count 3 but two events", reply(3, "3" + events(2) + "0007"), 4, true, 2, 0, std::nullopt},
-        {"count 2, second event cut", reply(3, "2" + events(1) + "2004"), 4, true, 1, 0, std::nullopt},
+        {"count 3 but two events", reply(3, "3" + events(2) + "0007"), 4, false, 0, 0, std::nullopt},
+        {"count 2, second event cut", reply(3, "2" + events(1) + "2004"), 4, false, 0, 0, std::nullopt},
         {"count 1 but reply too short for events", reply(3, "1" + QByteArray(25, '1')), 4, true, 0, 0,
          std::nullopt},
         {"count not a digit", reply(3, "X" + events(1) + "0001"), 4, false, 0, 0, std::nullopt},
         {"count not a digit, short reply", reply(3, "X0001"), 4, true, 0, 0, std::nullopt},
-        {"sequence after events not numeric", reply(3, "1" + events(1) + "00A1"), 4, true, 1, 0, std::nullopt},
+        {"sequence after events not numeric", reply(3, "1" + events(1) + "00A1"), 4, false, 0, 0, std::nullopt},
         {"another unit's reply", reply(4, "00042"), 4, false, 0, 0, std::nullopt},
         {"another command's echo", reply(3, "00042", "M1"), 4, false, 0, 0, std::nullopt},
         {"six characters", reply(3, "0").left(6), 4, false, 0, 0, std::nullopt},
@@ -88,6 +88,36 @@ TEST(PollReply, DecodingTable)
         EXPECT_EQ(r.droppedEvents, c.dropped);
         EXPECT_EQ(r.nextSequence, c.next);
         EXPECT_EQ(r.error.isEmpty(), c.accepted);
+    }
+}
+
+// Events stored while the number stays would be stored again by the next
+// poll: a reply whose next sequence number is not a number is a failed poll,
+// with or without events, whatever the model's width.
+TEST(PollReply, NextSequenceThatIsNotANumberFailsThePoll)
+{
+    struct Malformed {
+        const char* text;
+        int digits;
+    };
+    const Malformed numbers[] = {
+        {"00A1", 4}, {"0x1F", 4}, {"-001", 4}, {"+123", 4}, {" 123", 4}, {"12 3", 4}, {"\x7f" "123", 4},
+        {"00012Z", 6}, {"-00012", 6}, {"1e+005", 6}, {"      ", 6}, {"0001", 6},
+    };
+    for (const Malformed& m : numbers) {
+        for (int count : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << '"' << m.text << "\" with " << count << " events");
+            const QByteArray head = QByteArray::number(count) + events(count);
+            const PollReply good = decodePollReply(reply(3, head + QByteArray(m.digits, '7')), 3, m.digits);
+            ASSERT_TRUE(good.accepted) << "the same reply with a number is taken";
+            ASSERT_EQ(int(good.events.size()), count);
+
+            const PollReply r = decodePollReply(reply(3, head + m.text), 3, m.digits);
+            EXPECT_FALSE(r.accepted);
+            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_TRUE(r.events.empty()) << "no event of a failed poll is handed on";
+            EXPECT_FALSE(r.nextSequence.has_value());
+        }
     }
 }
 
@@ -175,4 +205,37 @@ TEST(PollReply, EventsAndCommandOutcomesThroughTheBuilder)
     EXPECT_EQ(online.lines.size(), 3u);
     for (const QString& l : online.lines)
         EXPECT_EQ(l.size(), 156);
+}
+
+// A reply is matched to its poll by where its events lead: a reply to an
+// earlier poll of another number does not follow from the number asked.
+TEST(PollReply, FollowsFromTheNumberAsked)
+{
+    struct FollowCase {
+        const char* name;
+        QByteArray data;
+        std::int32_t asked;
+        bool follows;
+    };
+    const FollowCase cases[] = {
+        {"two events from the number asked", "2" + events(2) + "0012", 10, true},
+        {"the same two events asked again later", "2" + events(2) + "0012", 12, false},
+        {"two events answering an older number", "2" + events(2) + "0010", 10, false},
+        {"three events answering an earlier number", "3" + events(3) + "0015", 13, false},
+        {"one event dropped for its date still counts", "2" + ev("20030229081500") + ev("20040229081500") + "0012",
+         10, true},
+        {"9998, 9999, then 0", "2" + events(2) + "0000", 9998, true},
+        {"9998 and 0, then 1", "2" + events(2) + "0001", 9998, true},
+        {"wrapped too far", "2" + events(2) + "0002", 9998, false},
+        {"no events, caught up", "00010", 10, true},
+        {"no events, the controller says where to go on from", "00003", 10, true},
+        {"asking for the maximum restarts: no events follow", "00003", 9999, true},
+        {"asking for the maximum restarts: events do not follow", "2" + events(2) + "0001", 9999, false},
+    };
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PollReply r = decodePollReply(reply(3, c.data), 3, 4);
+        ASSERT_TRUE(r.accepted) << r.error.toStdString();
+        EXPECT_EQ(followsFromPoll(r, c.asked, 9999), c.follows);
+    }
 }

@@ -1,7 +1,15 @@
 // The communication module against the simulator over each link.
 #include "CommHarness.h"
 
+#include "controllers/DatagramWrapper.h"
+#include "tools/simulator/SimFrames.h"
+
 #include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace gv;
 using namespace gv::sim;
@@ -175,6 +183,133 @@ TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
     const auto c0 = CommHarness::withCode(h.records(), "C0");
     EXPECT_EQ(c0.size(), 42u) << "every event came, across both reopens";
     EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty());
+}
+
+// The device of a serial bus goes away (a USB adapter pulled out) and comes
+// back: the periodic reopen fails, which is told once; the unit goes down;
+// each pass tries the port again; once it opens the unit comes back.
+TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
+{
+    CommHarness h;
+    h.add(0, 2, QStringLiteral("1"), Link::Serial);
+    // Replies get a second: a poll that fails only for a loaded machine
+    // would bring the unit down before its port goes away.
+    proto::CommTimings timings = CommHarness::fastTimings();
+    timings.receptionTimeScale = 5;
+    h.build(timings);
+    std::vector<QString> errors;
+    h.comm->SetErrorHandler([&](const QString& e) { errors.push_back(e); });
+    const QString device = h.dir.file(QStringLiteral("ttyUSB0"));
+    ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
+    ASSERT_TRUE(h.comm->OpenSerialBusPath(0, device, 2400));
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000777")), u"ok");
+    std::vector<model::TTransRecord> all;
+    auto pass = [&] {
+        h.comm->RunPass(0);
+        const auto part = h.records();
+        all.insert(all.end(), part.begin(), part.end());
+    };
+    for (int i = 0; i < 10 && CommHarness::withCode(all, "C0").empty(); ++i)
+        pass();
+    ASSERT_EQ(CommHarness::withCode(all, "C0").size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(device));
+    for (int i = 0; i < 25 && h.comm->SerialBusOpen(0); ++i)
+        pass();
+    ASSERT_FALSE(h.comm->SerialBusOpen(0)) << "the periodic reopen came and failed";
+    for (int i = 0; i < 40 && CommHarness::withCode(all, "SK").empty(); ++i)
+        pass();
+    ASSERT_EQ(CommHarness::withCode(all, "SK").size(), 1u) << "the unit went down";
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_FALSE(h.comm->SerialBusOpen(0));
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error Opening Comm Port!")}) << "told once";
+
+    ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
+    ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000778")), u"ok");
+    for (int i = 0; i < 30 && CommHarness::withCode(all, "C0").size() < 2; ++i)
+        pass();
+    EXPECT_TRUE(h.comm->SerialBusOpen(0)) << "opened again on a later pass";
+    EXPECT_EQ(CommHarness::withCode(all, "SL").size(), 1u) << "the unit came back";
+    const auto c0 = CommHarness::withCode(all, "C0");
+    ASSERT_EQ(c0.size(), 2u);
+    EXPECT_EQ(c0[1].cardNo.str(), u"000778");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// Sends one datagram from a socket bound to `fromAddress`:`fromPort`
+// (sharing the port like the simulator does) to the loopback port `to`.
+bool sendFrom(const char* fromAddress, int fromPort, int to, const QByteArray& datagram)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in from{}, dest{};
+    from.sin_family = dest.sin_family = AF_INET;
+    from.sin_port = htons(quint16(fromPort));
+    dest.sin_port = htons(quint16(to));
+    ::inet_pton(AF_INET, fromAddress, &from.sin_addr);
+    ::inet_pton(AF_INET, "127.0.0.1", &dest.sin_addr);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                    ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+                             reinterpret_cast<sockaddr*>(&dest), sizeof dest) == datagram.size();
+    ::close(fd);
+    return ok;
+}
+
+// A reply with the right counter and an event, waiting at the server's
+// datagram port when it polls a silent unit, counts only when it comes from
+// the unit's address and port.
+TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
+{
+    struct Sender {
+        const char* name;
+        const char* address;
+        bool unitsPort;
+        bool taken;
+    };
+    const Sender senders[] = {
+        {"another port of the unit's address", "127.0.0.1", false, false},
+        {"the unit's port at another address", "127.0.0.2", true, false},
+        {"another port at another address", "127.0.0.3", false, false},
+        {"the unit itself", "127.0.0.1", true, true},
+    };
+    for (const Sender& from : senders) {
+        SCOPED_TRACE(from.name);
+        CommHarness h;
+        h.add(1, 6, QStringLiteral("1"), Link::Udp);
+        proto::CommTimings timings = CommHarness::fastTimings();
+        timings.receptionTimeScale = 5;  // a loaded machine still answers in time
+        h.build(timings);
+        int counter = 0, asked = 0, max = 0;
+        auto read = [&] {
+            h.comm->WithTable([&](model::ControllerTable& t) {
+                counter = t.at(1, 6).datagramCounter;
+                asked = t.at(1, 6).nextSequence;
+                max = t.at(1, 6).maxSequence;
+            });
+        };
+        // Until the unit has said where it stands (the first poll asks for the maximum).
+        for (int pass = 0; pass < 20 && (read(), asked == max); ++pass)
+            h.comm->RunPass(1);
+        ASSERT_NE(asked, max);
+        ASSERT_TRUE(CommHarness::withCode(h.records(), "C0").empty());
+        ASSERT_EQ(h.sim->execute(QStringLiteral("down 1 6")), u"ok");
+        read();
+        const QByteArray event = "20040309081530000999000001" "30";
+        const QByteArray data = "1" + event + QByteArray::number(asked + 1).rightJustified(4, '0');
+        const QByteArray forged = proto::wrapReply(proto::nextDatagramCounter(counter),
+                                                   buildReply(6, "M0", data, 0x55), proto::ScrambleMasks{}.datagram);
+        ASSERT_TRUE(sendFrom(from.address, from.unitsPort ? h.sim->udpPort() : 0, h.comm->DatagramLocalPort(), forged));
+        h.comm->RunPass(1);
+
+        const auto c0 = CommHarness::withCode(h.records(), "C0");
+        ASSERT_EQ(c0.size(), from.taken ? 1u : 0u);
+        if (from.taken)
+            EXPECT_EQ(c0[0].cardNo.str(), u"000999");
+    }
 }
 
 TEST(CommPolling, PendingCommandSlotTakesTheTcpReply)

@@ -1,7 +1,6 @@
-// Replies far later than the reply wait. Timing-sensitive: on a heavily
-// loaded machine the replies of the "on time" phase can come late as well,
-// beyond what the poll loop can tell apart (label "timing", left out of the
-// default suite run).
+// Replies far later than the reply wait, over each link. However late a
+// reply comes (also replies of the "on time" phase on a loaded machine), the
+// poll loop does not take it for the reply of a later poll.
 #include "tests/reliability/ControllerChecks.h"
 
 using namespace gv;
