@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include <iostream>
 #include <memory>
 
 #include <unistd.h>
@@ -88,6 +89,8 @@ TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
             const auto t = dbf::Table::open(file);
             EXPECT_EQ(t.recordCount(), std::uint32_t(first)) << "the file holds exactly what was reported written";
         }
+        std::cout << "disk full (100 KiB): " << first << " of " << total << " written before it filled, "
+                  << total - first << " kept in the spill file" << std::endl;
         EXPECT_EQ(store->Tick(), 0) << "still full";
         EXPECT_EQ(errors, 1) << "reported once";
         if (restart) {
