@@ -2,6 +2,7 @@
 #include "common/model/FileRecordSpill.h"
 #include "server/DailyFile.h"
 #include "server/TransactionStore.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
 #include <memory>
-
-#include <sys/resource.h>
 
 using gv::model::TransStoreQueue;
 using gv::store::TTransactionStore;
@@ -238,34 +236,6 @@ TEST(DailyFile, FoundWithoutRegardToCase)
     EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 10)), dir.file("Tr20040310.DBF"));
 }
 
-namespace {
-
-// Files of this process may not grow beyond `bytes` while it lives (the write
-// that would pass the limit fails as on a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = nullptr;
-    bool m_set = false;
-};
-
-}  // namespace
 
 // The file fills part-way through a tick, after the append buffer has reached
 // it once (about 340 records): the store counts what is in the file, keeps
@@ -286,7 +256,7 @@ TEST(StoreFailure, FailurePartWayThroughATickWritesOnlyTheRest)
         for (int i = 0; i < total; ++i)
             ASSERT_TRUE(queue->put(makeRecord("2004/03/09", "08:00:00", "C0", numberedCards(i, i + 1)[0])));
         {
-            const FileSizeLimit limit(100 * 1024);
+            const gv::test::FileSizeLimit limit(100 * 1024);
             ASSERT_TRUE(limit.set());
             first = store->Tick();
         }
