@@ -107,8 +107,10 @@ std::optional<int> TTransactionStore::settleBatch()
 }
 
 // Writes the first `size` pending records (rows of one day, and command
-// outcomes, which are skipped). Returns the rows written, or nothing on a failure.
-std::optional<int> TTransactionStore::writeBatch(std::size_t size, const QDate& day)
+// outcomes, which are skipped). Returns the rows written; after a failure
+// those that reached the file, which leave the pending list with the outcomes
+// between them.
+int TTransactionStore::writeBatch(std::size_t size, const QDate& day)
 {
     int rows = 0;
     try {
@@ -168,8 +170,7 @@ int TTransactionStore::Tick()
                (IsCommandOutcome(m_pending[size].code) || dayOf(m_pending[size]) == day))
             ++size;
         const std::size_t before = m_pending.size();
-        const auto rows = writeBatch(size, day);
-        written += rows.value_or(0);
+        written += writeBatch(size, day);
         if (m_pending.size() == before - size)
             continue;
         return written;  // failed part-way: the rest waits for the next tick

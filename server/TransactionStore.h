@@ -60,7 +60,7 @@ private:
     };
 
     QDate dayOf(const model::TTransRecord& r) const;
-    std::optional<int> writeBatch(std::size_t size, const QDate& day);
+    int writeBatch(std::size_t size, const QDate& day);
     std::optional<int> settleBatch();
     void release(std::size_t count);
     void reportFailure(const QString& error);
