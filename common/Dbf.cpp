@@ -83,6 +83,11 @@ struct Table::Impl {
         throw DbfError(QStringLiteral("%1: %2").arg(path, what));
     }
 
+    [[noreturn]] void failFormat(const QString& what) const
+    {
+        throw DbfFormatError(QStringLiteral("%1: %2").arg(path, what));
+    }
+
     void checkRecord(std::uint32_t recNo) const
     {
         if (recNo >= count())
@@ -118,7 +123,12 @@ struct Table::Impl {
         if (pendingCount == 0)
             return;
         pending.append(detail::kEofMarker);
-        writeAt(offsetOf(layout.recordCount), pending);
+        try {
+            writeAt(offsetOf(layout.recordCount), pending);
+        } catch (const DbfError&) {
+            pending.chop(1);  // the records stay pending; the count still covers only what was written
+            throw;
+        }
         layout.recordCount += pendingCount;
         pending.clear();
         pendingCount = 0;
@@ -188,7 +198,7 @@ struct Table::Impl {
     {
         const QByteArray first = dev->read(detail::kHeaderSize);
         if (first.size() < detail::kHeaderSize)
-            fail(QStringLiteral("truncated header (%1 bytes)").arg(first.size()));
+            failFormat(QStringLiteral("truncated header (%1 bytes)").arg(first.size()));
         const int hl = std::max(detail::headerLengthOf(first), detail::kHeaderSize);
         QByteArray header = first;
         if (hl > detail::kHeaderSize && hl <= size)
@@ -196,7 +206,7 @@ struct Table::Impl {
         try {
             layout = detail::parseHeader(header, size);
         } catch (const DbfError& e) {
-            fail(e.message());
+            failFormat(e.message());
         }
         headerCount = layout.recordCount;
         const qint64 available = (size - layout.headerLength) / layout.recordLength;
@@ -239,7 +249,7 @@ Table Table::create(const QString& path, const std::vector<Field>& fields)
         throw DbfError(QStringLiteral("%1: cannot create: %2").arg(path, f.errorString()));
     QByteArray bytes = detail::headerBytes(layout, QDate::currentDate());
     bytes.append(detail::kEofMarker);
-    if (f.write(bytes) != bytes.size())
+    if (f.write(bytes) != bytes.size() || !f.flush())
         throw DbfError(QStringLiteral("%1: cannot write: %2").arg(path, f.errorString()));
     f.close();
     if (layout.hasMemo)

@@ -38,6 +38,13 @@ private:
     QString m_message;
 };
 
+// The bytes are not a table we can read (as opposed to a file that cannot be
+// opened or written at all).
+class DbfFormatError : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
 // Header constants we write (see docs/dbase-files.md).
 inline constexpr std::uint8_t kVersion = 0x03;          // dBASE III/IV, no memo
 inline constexpr std::uint8_t kVersionWithMemo = 0x83;  // dBASE III with .DBT
@@ -62,7 +69,8 @@ public:
 
     // Creates (replacing any existing file) an empty table with these fields.
     static Table create(const QString& path, const std::vector<Field>& fields);
-    // Opens an existing table; throws DbfError on a missing, truncated or malformed file.
+    // Opens an existing table; throws DbfError on a missing file or one that
+    // cannot be opened, DbfFormatError on a truncated or malformed one.
     // A header record count larger than the file holds is cut to the whole
     // records present (headerRecordCount() keeps the declared figure).
     static Table open(const QString& path, Mode mode = Mode::ReadOnly);

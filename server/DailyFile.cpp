@@ -1,6 +1,7 @@
 #include "server/DailyFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace gv::store {
@@ -55,8 +56,69 @@ QDate RecordDay(const QString& recordDate)
 
 void EnsureDailyFile(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        dbf::Table::create(path, DailyFileFields()).close();
+    if (QFileInfo::exists(path))
+        return;
+    const QString beside = path + QStringLiteral(".new");
+    try {
+        dbf::Table::create(beside, DailyFileFields()).close();
+    } catch (const dbf::DbfError&) {
+        QFile::remove(beside);
+        throw;
+    }
+    if (!QFile::rename(beside, path)) {
+        QFile::remove(beside);
+        throw dbf::DbfError(QStringLiteral("%1: cannot create").arg(path));
+    }
+}
+
+bool HasDailyLayout(const std::vector<dbf::Field>& fields)
+{
+    const auto& daily = DailyFileFields();
+    if (fields.size() != daily.size())
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(daily[i].name, Qt::CaseInsensitive) != 0 || fields[i].type != daily[i].type ||
+            fields[i].width != daily[i].width)
+            return false;
+    }
+    return true;
+}
+
+QString MoveDamagedAside(const QString& path)
+{
+    for (int n = 1;; ++n) {
+        const QString aside = QStringLiteral("%1.damaged-%2").arg(path).arg(n);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (!QFile::rename(path, aside))
+            throw dbf::DbfError(QStringLiteral("%1: damaged, and cannot be renamed to %2").arg(path, aside));
+        return aside;
+    }
+}
+
+dbf::Table OpenDailyFileForAppend(const QString& logFolder, const QDate& day, QString* movedAside, QString* fault)
+{
+    const QString path = DailyFilePath(logFolder, day);
+    if (movedAside)
+        movedAside->clear();
+    if (QFileInfo::exists(path)) {
+        QString why;
+        try {
+            // Checked read-only first: a file that is not ours is not touched.
+            if (HasDailyLayout(dbf::Table::open(path).fields()))
+                return dbf::Table::open(path, dbf::Table::Mode::ReadWrite);
+            why = QStringLiteral("%1: its fields are not those of a daily file").arg(path);
+        } catch (const dbf::DbfFormatError& e) {
+            why = e.message();
+        }
+        const QString aside = MoveDamagedAside(path);
+        if (movedAside)
+            *movedAside = aside;
+        if (fault)
+            *fault = why;
+    }
+    EnsureDailyFile(path);
+    return dbf::Table::open(path, dbf::Table::Mode::ReadWrite);
 }
 
 QString FindFileNoCase(const QString& folder, const QString& name)

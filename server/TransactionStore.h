@@ -6,15 +6,22 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace gv::store {
 
 // Writes queued transactions into the daily files of the Log folder. Each
-// tick writes every queued record, opening each day's file once; records that
-// cannot be written stay pending and are tried again at the next tick, so
-// none is lost. Command outcomes ("D", "E", "F") are not written.
+// tick writes every queued record, opening each day's file once. A record
+// leaves the queue's journal only once it is in its file: before a batch goes
+// to a file, the journal's mark notes the file and its record count, so after
+// a failure part-way, or a kill, the file's count tells which records of the
+// batch are there and only the rest are written again. Records that cannot be
+// written stay pending and are tried again at the next tick. A daily file that
+// is not a readable table of the daily layout is moved aside and a new one
+// started. Command outcomes ("D", "E", "F") are not written.
 class TTransactionStore {
 public:
     using Translate = std::function<QString(const QString&)>;
@@ -24,7 +31,8 @@ public:
 
     // TRANS_DESC is translated through this at writing time.
     void SetTranslator(Translate translate) { m_translate = std::move(translate); }
-    // Told once per failing tick (a file that cannot be written).
+    // Told when writing starts to fail (once, until a tick writes everything
+    // again) and for every damaged daily file moved aside.
     void SetErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
     // Day used for a record whose date is not a valid "yyyy/mm/dd".
     void SetFallbackDay(std::function<QDate()> today) { m_today = std::move(today); }
@@ -41,9 +49,27 @@ public:
     static QStringList FieldValues(const model::TTransRecord& r, const QString& description);
 
 private:
+    // The batch being written: the first `size` pending records, whose rows go
+    // to the file of `day`, which held `before` records when it began.
+    struct Batch {
+        QDate day;
+        std::uint32_t before = 0;
+        std::size_t size = 0;
+        QByteArray encoded() const;
+        static std::optional<Batch> decode(const QByteArray& mark);
+    };
+
+    QDate dayOf(const model::TTransRecord& r) const;
+    int writeBatch(std::size_t size, const QDate& day);
+    std::optional<int> settleBatch();
+    void release(std::size_t count);
+    void reportFailure(const QString& error);
+
     QString m_logFolder;
     model::TransStoreQueue& m_queue;
     std::deque<model::TTransRecord> m_pending;
+    std::optional<Batch> m_batch;
+    bool m_failing = false;
     Translate m_translate;
     ErrorHandler m_onError;
     std::function<QDate()> m_today;

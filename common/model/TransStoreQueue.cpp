@@ -1,7 +1,5 @@
 #include "common/model/TransStoreQueue.h"
 
-#include <iterator>
-
 #include <algorithm>
 
 namespace gv::model {
@@ -9,16 +7,25 @@ namespace gv::model {
 TransStoreQueue::TransStoreQueue(std::size_t capacity, IRecordSpill* spill)
     : m_capacity(std::max<std::size_t>(capacity, 1)), m_spill(spill)
 {
+    if (m_spill)
+        m_journalOnly = m_spill->size();  // left by an earlier run
 }
 
 bool TransStoreQueue::tryPutLocked(const TTransRecord& record)
 {
-    const bool spilling = m_spill && m_spill->size() > 0;
-    if (!spilling && m_memory.size() < m_capacity) {
-        m_memory.push_back(record);
+    const bool memoryHasRoom = m_journalOnly == 0 && m_memory.size() < m_capacity;
+    if (m_spill && m_spill->append(record)) {
+        if (memoryHasRoom)
+            m_memory.push_back({record, true});
+        else
+            ++m_journalOnly;
         return true;
     }
-    return m_spill && m_spill->append(record);
+    // Not in the journal: held in memory, behind nothing that is only on disk.
+    if (!memoryHasRoom)
+        return false;
+    m_memory.push_back({record, false});
+    return true;
 }
 
 bool TransStoreQueue::put(const TTransRecord& record)
@@ -39,23 +46,31 @@ bool TransStoreQueue::tryPut(const TTransRecord& record)
     return !m_closed && tryPutLocked(record);
 }
 
+// With memory empty: the next `count` journal-only records come into memory.
+bool TransStoreQueue::loadFromJournalLocked(std::size_t count)
+{
+    std::deque<TTransRecord> got;
+    if (!m_spill || count == 0 || !m_spill->read(m_takenJournaled, count, got))
+        return false;
+    for (auto& r : got)
+        m_memory.push_back({std::move(r), true});
+    m_journalOnly -= got.size();
+    return true;
+}
+
 bool TransStoreQueue::take(TTransRecord& record)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_memory.empty() && m_spill && m_spill->size() > 0) {
-            if (auto r = m_spill->takeFirst())
-                m_memory.push_back(std::move(*r));
-        }
+        if (m_memory.empty() && m_journalOnly > 0)
+            loadFromJournalLocked(std::min(m_journalOnly, m_capacity));
         if (m_memory.empty())
             return false;
-        record = std::move(m_memory.front());
+        Entry& e = m_memory.front();
+        record = std::move(e.record);
+        m_taken.push_back(e.journaled);
+        m_takenJournaled += e.journaled ? 1 : 0;
         m_memory.pop_front();
-        // Everything in the spill is newer than everything in memory.
-        if (m_spill && m_spill->size() > 0 && m_memory.size() < m_capacity) {
-            if (auto r = m_spill->takeFirst())
-                m_memory.push_back(std::move(*r));
-        }
     }
     m_room.notify_one();
     return true;
@@ -66,29 +81,64 @@ std::size_t TransStoreQueue::takeAll(std::deque<TTransRecord>& out)
     std::size_t n = 0;
     {
         std::lock_guard lock(m_mutex);
-        n = m_memory.size();
-        if (out.empty()) {
-            out.swap(m_memory);  // no copying of a large burst
-        } else {
-            std::move(m_memory.begin(), m_memory.end(), std::back_inserter(out));
-            m_memory.clear();
+        for (Entry& e : m_memory) {
+            out.push_back(std::move(e.record));
+            m_taken.push_back(e.journaled);
+            m_takenJournaled += e.journaled ? 1 : 0;
         }
-        while (m_spill && m_spill->size() > 0) {
-            auto r = m_spill->takeFirst();
-            if (!r)
-                break;
-            out.push_back(std::move(*r));
-            ++n;
+        n = m_memory.size();
+        m_memory.clear();
+        const std::size_t onDisk = m_journalOnly;
+        if (onDisk > 0 && m_spill && m_spill->read(m_takenJournaled, onDisk, out)) {
+            m_taken.insert(m_taken.end(), onDisk, true);
+            m_takenJournaled += onDisk;
+            m_journalOnly = 0;
+            n += onDisk;
         }
     }
     m_room.notify_all();
     return n;
 }
 
+bool TransStoreQueue::confirm(std::size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    count = std::min(count, m_taken.size());
+    const auto end = m_taken.begin() + static_cast<std::ptrdiff_t>(count);
+    m_unreleased += static_cast<std::size_t>(std::count(m_taken.begin(), end, true));
+    m_taken.erase(m_taken.begin(), end);
+    if (!m_spill)
+        return true;
+    // A release that fails is tried again with the next confirm.
+    if (!m_spill->release(m_unreleased))
+        return false;
+    m_takenJournaled -= m_unreleased;
+    m_unreleased = 0;
+    return true;
+}
+
+std::size_t TransStoreQueue::unconfirmed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_taken.size();
+}
+
+bool TransStoreQueue::setMark(const QByteArray& mark)
+{
+    std::lock_guard lock(m_mutex);
+    return m_spill && m_spill->setMark(mark);
+}
+
+QByteArray TransStoreQueue::mark() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_spill ? m_spill->mark() : QByteArray();
+}
+
 std::size_t TransStoreQueue::size() const
 {
     std::lock_guard lock(m_mutex);
-    return m_memory.size() + (m_spill ? m_spill->size() : 0);
+    return m_memory.size() + m_journalOnly;
 }
 
 void TransStoreQueue::close()

@@ -1,6 +1,7 @@
 #include "common/Dbf.h"
 
 #include "testsupport/FakeClock.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <QFile>
@@ -241,6 +242,59 @@ TEST_F(DbfTest, ReaderSeesAValidTableWhileWriterHoldsItOpen)
     EXPECT_EQ(r.read(last).values.first(), QStringLiteral("row %1").arg(last));
     w.flush();
     EXPECT_EQ(Table::open(path).recordCount(), 2000u);
+}
+
+// A flush that fails part-way (disk full) leaves the count at what was
+// written; once there is room, the same writer goes on without a gap or a
+// shifted record.
+TEST_F(DbfTest, AppendsGoOnWholeAfterAFlushFailedPartWay)
+{
+    const std::vector<Field> fields = {{QStringLiteral("A"), FieldType::Character, 100, 0}};
+    Table w = Table::create(path, fields);
+    constexpr int total = 2000;
+    int rows = 0;
+    {
+        const gv::test::FileSizeLimit limit(100 * 1024);
+        ASSERT_TRUE(limit.set());
+        bool failed = false;
+        while (!failed && rows < total) {
+            try {
+                w.append({QStringLiteral("row %1").arg(rows)});
+            } catch (const DbfError&) {
+                failed = true;  // this row stays buffered with the others
+            }
+            ++rows;
+        }
+        ASSERT_TRUE(failed);
+        const std::uint32_t there = Table::open(path).recordCount();
+        EXPECT_GT(there, 0u);
+        EXPECT_LT(there, std::uint32_t(rows));
+    }
+    for (; rows < total; ++rows)
+        w.append({QStringLiteral("row %1").arg(rows)});
+    w.flush();
+    const Table r = Table::open(path);
+    ASSERT_EQ(r.recordCount(), std::uint32_t(total));
+    for (std::uint32_t i = 0; i < std::uint32_t(total); ++i)
+        ASSERT_EQ(r.read(i).values.first(), QStringLiteral("row %1").arg(i)) << i;
+}
+
+// What cannot be opened is a DbfError; bytes that are not a table are the narrower DbfFormatError.
+TEST_F(DbfTest, DamagedBytesAreAFormatErrorAndAMissingFileIsNot)
+{
+    EXPECT_THROW(Table::open(dir.file(QStringLiteral("none.DBF"))), DbfError);
+    try {
+        Table::open(dir.file(QStringLiteral("none.DBF")));
+    } catch (const DbfFormatError&) {
+        ADD_FAILURE() << "a missing file is not a damaged one";
+    } catch (const DbfError&) {
+    }
+    Table::create(path, {{QStringLiteral("A"), FieldType::Character, 10, 0}}).close();
+    const QByteArray whole = bytes();
+    for (const QByteArray& damaged : {QByteArray(), whole.left(20), whole.left(40), QByteArray(100, 'x')}) {
+        dir.write(QStringLiteral("D.DBF"), damaged);
+        EXPECT_THROW(Table::open(dir.file(QStringLiteral("D.DBF"))), DbfFormatError) << damaged.size();
+    }
 }
 
 TEST_F(DbfTest, ReadOnlyAndClosedTablesRefuseWork)

@@ -89,8 +89,10 @@ bool TServerCore::start(QString* error)
     m_lang = std::make_unique<lang::TTSLEngine>(m_config.programFolder, lang::ProgramKind::Server);
     const auto tr = m_lang->translator();
 
-    // Records that do not fit in memory wait in the spill file; records an
-    // earlier run left there are written first.
+    m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock, errorLogFailedBox());
+
+    // Every queued record is kept in the spill file until it is in its daily
+    // file; records an earlier run left there are written first.
     m_spill = std::make_unique<model::FileRecordSpill>(spillPath());
     if (!m_spill->isOpen())
         message(QStringLiteral("Store spill file %1: %2").arg(spillPath(), m_spill->errorString()));
@@ -103,7 +105,14 @@ bool TServerCore::start(QString* error)
     m_log = std::make_unique<server::BuilderTransactionLog>(*m_builder);
     m_store = std::make_unique<store::TTransactionStore>(m_logFolder, *m_queue);
     m_store->SetTranslator(tr);
-    m_store->SetErrorHandler([this](const QString& e) { message(QStringLiteral("Daily file: ") + e); });
+    // Told once per failure and per damaged file moved aside: a line in
+    // ERROR.LOG and an error box, shown after the tick (a box waits for its
+    // operator; headless it is a line on standard error).
+    m_store->SetErrorHandler([this](const QString& e) {
+        const QString text = QStringLiteral("Daily file: ") + e;
+        m_errorLog->Append(text);
+        post([this, text] { m_boxes.Error(QString::fromLatin1(server::kServerTitle), text); });
+    });
     m_store->SetFallbackDay([this] { return m_clock.now().date(); });
 
     // The communication module: "SI".
@@ -206,7 +215,6 @@ server::LogoutOutcome TServerCore::logout(const server::PasswordPrompt& prompt)
 void TServerCore::createRebuild(const std::function<QString(const QString&)>& tr)
 {
     const QDir folder(m_config.programFolder);
-    m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock, errorLogFailedBox());
     m_rebuildProgress = std::make_unique<attendance::rebuild::RebuildProgress>(tr);
     m_rebuildJobs = std::make_unique<SessionRebuildJobs>(m_source, m_logFolder);
     m_rebuildPolls = std::make_unique<CommPollControl>(*m_comm);

@@ -108,8 +108,8 @@ public:
 
     // Every transaction as the monitor takes it (core thread).
     void setTransactionListener(TransactionListener f) { m_onTransaction = std::move(f); }
-    // Operational problems worth a log line (a bus that does not open, a
-    // daily file that cannot be written).
+    // Operational problems worth a log line (a bus that does not open). The
+    // store's problems go to ERROR.LOG and an error box instead.
     void setMessageListener(MessageListener f) { m_onMessage = std::move(f); }
     // The beeper's tones; silent unless set. Must outlive the core.
     void setToneOutput(server::IToneOutput* tones);

@@ -2,6 +2,7 @@
 #include "common/model/FileRecordSpill.h"
 #include "server/DailyFile.h"
 #include "server/TransactionStore.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <memory>
 
 using gv::model::TransStoreQueue;
 using gv::store::TTransactionStore;
@@ -102,13 +105,19 @@ TEST_F(StoreTest, UnwritableFolderKeepsRecordsUntilItCanWrite)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QString error;
-    store.SetErrorHandler([&](const QString& m) { error = m; });
+    int reports = 0;
+    store.SetErrorHandler([&](const QString& m) {
+        error = m;
+        ++reports;
+    });
     queue.put(makeRecord("2004/03/09", "08:00:00", "C0", "000001"));
     queue.put(makeRecord("2004/03/09", "08:00:01", "C0", "000002"));
     EXPECT_EQ(store.Tick(), 0);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(store.Pending(), 2u);
     EXPECT_FALSE(store.Drain()) << "a drain that cannot write must say so";
+    EXPECT_EQ(reports, 1) << "told once, not at every tick";
+    EXPECT_EQ(spill.size(), 2u) << "what is not written stays in the journal";
 
     ASSERT_TRUE(QFile::remove(log));
     queue.put(makeRecord("2004/03/09", "08:00:02", "C0", "000003"));
@@ -117,6 +126,90 @@ TEST_F(StoreTest, UnwritableFolderKeepsRecordsUntilItCanWrite)
     ASSERT_EQ(t.recordCount(), 3u);
     EXPECT_EQ(t.value(0, "CARDNO"), "000001");
     EXPECT_EQ(t.value(2, "CARDNO"), "000003");
+    EXPECT_EQ(spill.size(), 0u);
+
+    ASSERT_TRUE(QFile::remove(QDir(log).filePath("Tr20040309.DBF")));
+    ASSERT_TRUE(QDir(log).removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    queue.put(makeRecord("2004/03/09", "08:00:03", "C0", "000004"));
+    EXPECT_EQ(store.Tick(), 0);
+    EXPECT_EQ(reports, 2) << "a new failure after a good tick is told again";
+}
+
+namespace {
+
+std::vector<QString> cardsIn(const gv::dbf::Table& t)
+{
+    std::vector<QString> cards;
+    for (std::uint32_t i = 0; i < t.recordCount(); ++i)
+        cards.push_back(t.value(i, "CARDNO"));
+    return cards;
+}
+
+std::vector<QString> numberedCards(int from, int to)
+{
+    std::vector<QString> v;
+    for (int i = from; i < to; ++i)
+        v.push_back(QStringLiteral("%1").arg(i, 6, 10, QChar('0')));
+    return v;
+}
+
+// The daily layout holding the given cards (all other fields as makeRecord fills them).
+QByteArray dailyFileWith(const gv::test::TempDir& dir, const std::vector<QString>& cards)
+{
+    const QString path = dir.file("made.DBF");
+    {
+        auto t = gv::dbf::Table::create(path, gv::store::DailyFileFields());
+        for (const QString& c : cards)
+            t.append(TTransactionStore::FieldValues(makeRecord("2004/03/09", "08:00:00", "C0", c), "Access Granted"));
+    }
+    return dir.read("made.DBF");
+}
+
+}  // namespace
+
+// A day's file left cut short or foreign (a kill or a full disk while it was
+// made, another program) is moved aside once; storage goes on in a new file.
+TEST_F(StoreTest, DamagedDayFileIsMovedAsideAndANewOneStarted)
+{
+    const QByteArray whole = dailyFileWith(dir, numberedCards(0, 2));
+    const QByteArray foreign = [&] {
+        gv::dbf::Table::create(dir.file("other.DBF"), {{"CARDNO", gv::dbf::FieldType::Character, 6, 0}}).close();
+        return dir.read("other.DBF");
+    }();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"header cut short", whole.left(20)},
+        {"field descriptors cut short", whole.left(200)},
+        {"not a dBASE file", QByteArray(600, 'x')},
+        {"a table of other fields", foreign},
+    };
+    int round = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QDate day = QDate(2004, 3, 9).addDays(round++);
+        const QString name = gv::store::DailyFileName(day);
+        QDir().mkpath(log);
+        ASSERT_FALSE(dir.write("Log/" + name, k.bytes).isEmpty());
+        QStringList reports;
+        store.SetErrorHandler([&](const QString& m) { reports << m; });
+        const QString date = day.toString("yyyy/MM/dd");
+        queue.put(makeRecord(date, "08:00:00", "C0", "000001"));
+        queue.put(makeRecord(date, "08:00:01", "C0", "000002"));
+        EXPECT_EQ(store.Tick(), 2);
+        queue.put(makeRecord(date, "08:00:02", "C0", "000003"));
+        EXPECT_EQ(store.Tick(), 1);
+
+        EXPECT_EQ(cardsIn(open(name)), numberedCards(1, 4));
+        EXPECT_EQ(dir.read("Log/" + name + ".damaged-1"), k.bytes) << "kept as it was";
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(name + ".damaged-1")) << reports[0].toStdString();
+        EXPECT_EQ(spill.size(), 0u);
+    }
 }
 
 TEST_F(StoreTest, RecordWithoutValidDateGoesToTodaysFile)
@@ -141,4 +234,80 @@ TEST(DailyFile, FoundWithoutRegardToCase)
     dir.write("tr20040309.dbf", "");
     EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 9)), dir.file("tr20040309.dbf"));
     EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 10)), dir.file("Tr20040310.DBF"));
+}
+
+
+// The file fills part-way through a tick, after the append buffer has reached
+// it once (about 340 records): the store counts what is in the file, keeps
+// only the rest, and writes only the rest, in the same run or after a kill.
+TEST(StoreFailure, FailurePartWayThroughATickWritesOnlyTheRest)
+{
+    constexpr int total = 1000;
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "started again after the failure" : "same run");
+        gv::test::TempDir dir;
+        const QString log = dir.file("Log");
+        const QString file = QDir(log).filePath("Tr20040309.DBF");
+        const QString journal = dir.file("store.spill");
+        int first = 0;
+        auto spill = std::make_unique<gv::model::FileRecordSpill>(journal);
+        auto queue = std::make_unique<TransStoreQueue>(TransStoreQueue::DefaultCapacity, spill.get());
+        auto store = std::make_unique<TTransactionStore>(log, *queue);
+        for (int i = 0; i < total; ++i)
+            ASSERT_TRUE(queue->put(makeRecord("2004/03/09", "08:00:00", "C0", numberedCards(i, i + 1)[0])));
+        {
+            const gv::test::FileSizeLimit limit(100 * 1024);
+            ASSERT_TRUE(limit.set());
+            first = store->Tick();
+        }
+        EXPECT_GT(first, 0) << "some reached the file before it filled";
+        EXPECT_LT(first, total);
+        EXPECT_EQ(gv::dbf::Table::open(file).recordCount(), std::uint32_t(first)) << "counted as in the file";
+        EXPECT_EQ(store->Pending(), std::size_t(total - first));
+        EXPECT_EQ(spill->size(), std::size_t(total - first)) << "the journal keeps exactly what is not in the file";
+        if (restart) {
+            store.reset();
+            queue.reset();
+            spill = std::make_unique<gv::model::FileRecordSpill>(journal);
+            queue = std::make_unique<TransStoreQueue>(TransStoreQueue::DefaultCapacity, spill.get());
+            store = std::make_unique<TTransactionStore>(log, *queue);
+        }
+        EXPECT_EQ(store->Tick(), total - first);
+        EXPECT_EQ(cardsIn(gv::dbf::Table::open(file)), numberedCards(0, total));
+        EXPECT_EQ(spill->size(), 0u);
+    }
+}
+
+// Killed between appending a batch and letting the journal go: the journal's
+// mark ("yyyymmdd count-before batch-size") and the file's count tell which
+// records of the batch are in the file; only the others are written.
+TEST(StoreFailure, RestartAfterAKillMidBatchWritesOnlyWhatTheFileLacks)
+{
+    // The batch: cards 1..5 with a command outcome (not written) after card 2;
+    // the file held card 0 before it.
+    for (const int there : {0, 2, 3, 5}) {
+        SCOPED_TRACE(there);
+        gv::test::TempDir dir;
+        const QString log = dir.file("Log");
+        QDir().mkpath(log);
+        std::vector<QString> inFile = numberedCards(0, 1 + there);
+        dir.write("Log/Tr20040309.DBF", dailyFileWith(dir, inFile));
+        {
+            gv::model::FileRecordSpill journal(dir.file("store.spill"));
+            for (int i = 1; i <= 5; ++i) {
+                ASSERT_TRUE(journal.append(makeRecord("2004/03/09", "08:00:00", "C0", numberedCards(i, i + 1)[0])));
+                if (i == 2)
+                    ASSERT_TRUE(journal.append(makeRecord("2004/03/09", "08:00:00", "F3")));
+            }
+            ASSERT_TRUE(journal.append(makeRecord("2004/03/09", "08:00:01", "C0", "000006")));  // after the batch
+            ASSERT_TRUE(journal.setMark("20040309 1 6"));
+        }
+        gv::model::FileRecordSpill spill(dir.file("store.spill"));
+        TransStoreQueue queue(TransStoreQueue::DefaultCapacity, &spill);
+        TTransactionStore store(log, queue);
+        EXPECT_EQ(store.Tick(), 6 - there);
+        EXPECT_EQ(cardsIn(gv::dbf::Table::open(QDir(log).filePath("Tr20040309.DBF"))), numberedCards(0, 7));
+        EXPECT_EQ(spill.size(), 0u);
+        EXPECT_TRUE(spill.mark().isEmpty());
+    }
 }

@@ -1,6 +1,7 @@
 // The Log folder's disk fills up in the middle of a burst: what fitted is in
-// the day's file, the rest waits in the store and is written, once and in
-// order, as soon as there is room again; the file stays readable throughout.
+// the day's file, the rest waits in the store (and its spill file) and is
+// written, once and in order, as soon as there is room again; the file stays
+// readable throughout.
 #include <gtest/gtest.h>
 
 #include "common/Dbf.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QProcess>
+
+#include <iostream>
+#include <memory>
 
 #include <unistd.h>
 
@@ -51,41 +55,62 @@ private:
     bool m_mounted = false;
 };
 
+// The disk is larger than one flush of the append buffer (64 KiB, about 340
+// records), so it fills part-way through a tick: the records that reached
+// the file before are counted as written and never written again, whether
+// the same run goes on or the server is killed and started again.
 TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
 {
-    SmallDisk disk("48k");
-    if (!disk.mounted())
-        GTEST_SKIP() << "needs root to mount a small tmpfs (an unwritable Log folder is covered by the store's tests)";
-    gv::test::TempDir spillDir;  // the spill lives beside the program, not on the full disk
-    model::FileRecordSpill spill(spillDir.file(QStringLiteral("StoreQueue.spl")));
-    model::TransStoreQueue queue(model::TransStoreQueue::DefaultCapacity, &spill);
-    const QString log = QDir(disk.path()).filePath(QStringLiteral("Log"));
-    store::TTransactionStore store(log, queue);
-    int errors = 0;
-    store.SetErrorHandler([&](const QString&) { ++errors; });
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "killed and started again while full" : "same run");
+        SmallDisk disk("100k");
+        if (!disk.mounted())
+            GTEST_SKIP() << "needs root to mount a small tmpfs (the store's tests fill a file by a size limit)";
+        gv::test::TempDir spillDir;  // the spill lives beside the program, not on the full disk
+        const QString journal = spillDir.file(QStringLiteral("StoreQueue.spl"));
+        auto spill = std::make_unique<model::FileRecordSpill>(journal);
+        auto queue = std::make_unique<model::TransStoreQueue>(model::TransStoreQueue::DefaultCapacity, spill.get());
+        const QString log = QDir(disk.path()).filePath(QStringLiteral("Log"));
+        auto store = std::make_unique<store::TTransactionStore>(log, *queue);
+        int errors = 0;
+        store->SetErrorHandler([&](const QString&) { ++errors; });
 
-    constexpr int total = 2000;  // far more than 48 KiB of records
-    for (int i = 0; i < total; ++i)
-        ASSERT_TRUE(queue.put(gv::test::makeRecord("2024/05/06", "08:00:00", "C0", QStringLiteral("%1").arg(i, 6, 10, QChar('0')))));
-    const int first = store.Tick();
-    EXPECT_GT(errors, 0) << "a full disk is reported";
-    EXPECT_LT(first, total);
-    EXPECT_EQ(std::size_t(total - first), store.Pending()) << "what was not written waits";
-    const QString file = QDir(log).filePath(QStringLiteral("Tr20240506.DBF"));
-    {
+        constexpr int total = 1000;  // about 190 KiB of rows
+        for (int i = 0; i < total; ++i)
+            ASSERT_TRUE(queue->put(gv::test::makeRecord("2024/05/06", "08:00:00", "C0", QStringLiteral("%1").arg(i, 6, 10, QChar('0')))));
+        const int first = store->Tick();
+        EXPECT_EQ(errors, 1) << "a full disk is reported";
+        EXPECT_GE(first, 300) << "the first flush reached the disk";
+        EXPECT_LT(first, total);
+        EXPECT_EQ(std::size_t(total - first), store->Pending()) << "what was not written waits";
+        EXPECT_EQ(spill->size(), std::size_t(total - first)) << "and is kept in the spill file";
+        const QString file = QDir(log).filePath(QStringLiteral("Tr20240506.DBF"));
+        {
+            const auto t = dbf::Table::open(file);
+            EXPECT_EQ(t.recordCount(), std::uint32_t(first)) << "the file holds exactly what was reported written";
+        }
+        std::cout << "disk full (100 KiB): " << first << " of " << total << " written before it filled, "
+                  << total - first << " kept in the spill file" << std::endl;
+        EXPECT_EQ(store->Tick(), 0) << "still full";
+        EXPECT_EQ(errors, 1) << "reported once";
+        if (restart) {
+            store.reset();
+            queue.reset();
+            spill = std::make_unique<model::FileRecordSpill>(journal);
+            queue = std::make_unique<model::TransStoreQueue>(model::TransStoreQueue::DefaultCapacity, spill.get());
+            store = std::make_unique<store::TTransactionStore>(log, *queue);
+        }
+
+        ASSERT_TRUE(disk.grow("4m"));
+        EXPECT_EQ(store->Tick(), total - first);
+        EXPECT_EQ(store->Pending(), 0u);
+        EXPECT_EQ(spill->size(), 0u);
         const auto t = dbf::Table::open(file);
-        EXPECT_EQ(t.recordCount(), std::uint32_t(first)) << "the file holds exactly what was reported written";
+        ASSERT_EQ(t.recordCount(), std::uint32_t(total));
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ(t.value(std::uint32_t(i), QStringLiteral("CARDNO")), QStringLiteral("%1").arg(i, 6, 10, QChar('0')))
+                << "record " << i;
     }
-    EXPECT_EQ(store.Tick(), 0) << "still full";
-
-    ASSERT_TRUE(disk.grow("4m"));
-    EXPECT_EQ(store.Tick(), total - first);
-    EXPECT_EQ(store.Pending(), 0u);
-    const auto t = dbf::Table::open(file);
-    ASSERT_EQ(t.recordCount(), std::uint32_t(total));
-    for (int i = 0; i < total; ++i)
-        ASSERT_EQ(t.value(std::uint32_t(i), QStringLiteral("CARDNO")), QStringLiteral("%1").arg(i, 6, 10, QChar('0')))
-            << "record " << i;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // gvserver killed (SIGKILL) under load and started again on the same folder:
 // it starts despite the lock file of the killed one, goes on collecting, and
-// loses at most what was between the builder and the daily file when it was
-// killed; events collected but not yet confirmed come again after the restart.
+// loses nothing: records not yet in the daily file when it was killed wait in
+// the spill file and are written at the restart. Events collected but not yet
+// confirmed come again after the restart.
 #include "Soak.h"
 
 #include <iostream>
@@ -36,7 +37,7 @@ bool fileContains(const QString& path, const char* text)
     return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
 }
 
-TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesAtMostItsLastSecond)
+TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
 {
     gv::test::TempDir dir;
     sample::SampleSite site = sample::demoSite();
@@ -116,9 +117,7 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesAtMostItsLastSecond)
         lost += v.first - unique;
         EXPECT_LE(unique, v.first) << "no event made up";
     }
-    // At 5 events a second per unit: the store writes once a second, so up to
-    // about a second of records waits in memory; allow two.
-    EXPECT_LE(lost, 2LL * 5 * units) << "lost more than the last second before the kill";
+    EXPECT_EQ(lost, 0) << "records queued before the kill are kept in the spill file";
     std::cout << "kill/restart: " << units << " controllers, " << generated << " events, " << stored
               << " stored, " << lost << " lost at the kill, " << duplicates << " collected twice" << std::endl;
 }
