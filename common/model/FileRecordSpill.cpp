@@ -1,7 +1,7 @@
 #include "common/model/FileRecordSpill.h"
 
 #include "common/model/TransLines.h"
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 
 namespace gv::model {
 
@@ -18,7 +18,7 @@ bool FileRecordSpill::append(const TTransRecord& record)
 {
     if (!m_file.isOpen())
         return false;
-    const QByteArray bytes = toWin1252(encodeStoredRecord(record));
+    const QByteArray bytes = toCodePage(encodeStoredRecord(record));
     const qint64 end = m_file.size();
     if (!m_file.seek(end) || m_file.write(bytes) != bytes.size() || !m_file.flush()) {
         m_file.resize(end);
@@ -40,7 +40,7 @@ std::optional<TTransRecord> FileRecordSpill::takeFirst()
         m_file.resize(0);
         m_readPos = 0;
     }
-    return decodeStoredRecord(fromWin1252(bytes));
+    return decodeStoredRecord(fromCodePage(bytes));
 }
 
 }  // namespace gv::model
