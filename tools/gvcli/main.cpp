@@ -1,5 +1,6 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
+#include "common/CodePage.h"
 #include "link/client/ClientLink.h"
 
 #include <QCommandLineParser>
@@ -86,7 +87,9 @@ int main(int argc, char** argv)
     const QCommandLineOption count("count", "watch: stop after N transactions.", "n", "0");
     const QCommandLineOption seconds("seconds", "watch: stop after S seconds.", "s", "0");
     const QCommandLineOption nowait("no-wait", "command: do not wait for the reply.");
-    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait});
+    const QCommandLineOption codePage("codepage", "Code page of the installation's texts: 1252, GBK, Big5, 1251.",
+                                      "name", "1252");
+    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, codePage});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -96,6 +99,10 @@ int main(int argc, char** argv)
     const QStringList portList = p.value(ports).split(',');
     if (portList.size() != 4)
         return fail(QStringLiteral("--ports needs four numbers"));
+    const gv::codepage::CodePage* page = gv::codepage::find(p.value(codePage));
+    if (!page)
+        return fail(QStringLiteral("--codepage: unknown code page ") + p.value(codePage));
+    gv::codepage::setCurrent(*page);
 
     ClientLinkConfig cfg;
     cfg.serverAddress = p.value(server);
