@@ -277,6 +277,13 @@ QString CodePage::fitted(QStringView text, qsizetype maxBytes) const
     return decode(encode(text, maxBytes));
 }
 
+QString CodePage::fitted(const QString& text, qsizetype maxBytes) const
+{
+    if (text.size() <= maxBytes && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
+    return fitted(QStringView(text), maxBytes);
+}
+
 const CodePage& windows1252()
 {
     static const CodePage page(1252, QStringLiteral("Windows-1252"), 0x57, nullptr);

@@ -50,6 +50,8 @@ public:
     qsizetype byteLength(QStringView text) const;
     // The text as it survives encoding cut to maxBytes and decoding again.
     QString fitted(QStringView text, qsizetype maxBytes) const;
+    // The same; shares text when it needs no change.
+    QString fitted(const QString& text, qsizetype maxBytes) const;
 
     struct Tables;  // lookup tables of a code page other than Windows-1252
 
