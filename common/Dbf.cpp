@@ -159,10 +159,10 @@ struct Table::Impl {
     {
         const Field& f = layout.fields[i];
         if (f.type == FieldType::Memo) {
-            const QByteArray ref = memo.write(value);
+            const QByteArray ref = memo.write(value, *layout.codePage);
             std::memcpy(dest, ref.constData(), 10);
         } else {
-            detail::encodeValue(f, value, dest);
+            detail::encodeValue(f, value, dest, *layout.codePage);
         }
     }
 
@@ -301,6 +301,7 @@ std::uint32_t Table::recordCount() const { return Impl::live(d).count(); }
 std::uint32_t Table::headerRecordCount() const { return Impl::live(d).headerCount; }
 int Table::recordLength() const { return Impl::live(d).layout.recordLength; }
 std::uint8_t Table::languageDriver() const { return Impl::live(d).layout.languageDriver; }
+const codepage::CodePage& Table::codePage() const { return *Impl::live(d).layout.codePage; }
 QDate Table::lastUpdate() const { return Impl::live(d).layout.lastUpdate; }
 void Table::setClock(const IClock* clock) { Impl::live(d).clock = clock; }
 
@@ -315,12 +316,12 @@ Row Table::read(std::uint32_t recNo) const
         const Field& f = t.layout.fields[i];
         const QByteArrayView raw = rec.sliced(1 + t.layout.offsets[i], f.width);
         if (f.type != FieldType::Memo) {
-            row.values.append(detail::decodeValue(f, raw));
+            row.values.append(detail::decodeValue(f, raw, *t.layout.codePage));
             continue;
         }
         const QByteArray ref = raw.toByteArray();  // the memo read may move the window
         try {
-            row.values.append(t.memo.read(ref));
+            row.values.append(t.memo.read(ref, *t.layout.codePage));
         } catch (const DbfError& e) {
             t.fail(QStringLiteral("record %1, field %2: %3").arg(recNo).arg(f.name, e.message()));
         }

@@ -15,10 +15,16 @@ namespace gv {
 class IClock;
 }
 
+namespace gv::codepage {
+class CodePage;
+}
+
 namespace gv::dbf {
 
 // dBASE III/IV table files (.DBF, with a .DBT beside it for memo columns).
-// Character data is Windows-1252 on disk; QString in memory.
+// Character data is in one code page on disk (the one the header's
+// language-driver byte names; a new table takes the installation's, see
+// common/CodePage.h); QString in memory. Widths count bytes.
 
 enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L', Memo = 'M' };
 
@@ -48,7 +54,7 @@ public:
 // Header constants we write (see docs/dbase-files.md).
 inline constexpr std::uint8_t kVersion = 0x03;          // dBASE III/IV, no memo
 inline constexpr std::uint8_t kVersionWithMemo = 0x83;  // dBASE III with .DBT
-inline constexpr std::uint8_t kLanguageDriver1252 = 0x57;
+inline constexpr std::uint8_t kLanguageDriver1252 = 0x57;  // others: CodePage::languageDriver()
 
 // One row as text: values in field order. Character values lose their
 // trailing blanks when read; Date values read and write as "yyyymmdd";
@@ -88,6 +94,7 @@ public:
     std::uint32_t headerRecordCount() const;    // as the header said when opened
     int recordLength() const;                   // bytes, deletion flag included
     std::uint8_t languageDriver() const;
+    const codepage::CodePage& codePage() const;  // of C and M values
     QDate lastUpdate() const;                   // header date (as of open or last write)
 
     // The date written into the header; the system clock unless set.

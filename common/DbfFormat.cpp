@@ -183,6 +183,8 @@ Layout makeLayout(const std::vector<Field>& fields)
     if (l.recordLength > 0xFFFF)
         throw DbfError(QStringLiteral("record length %1 exceeds 65535").arg(l.recordLength));
     l.version = l.hasMemo ? kVersionWithMemo : kVersion;
+    l.codePage = &codepage::current();
+    l.languageDriver = l.codePage->languageDriver();
     l.headerLength = kHeaderSize + kDescriptorSize * static_cast<int>(l.fields.size()) + 1;
     return l;
 }
@@ -209,7 +211,7 @@ QByteArray headerBytes(const Layout& l, QDate date)
     putLe16(h.data() + 8, static_cast<int>(h.size()));
     putLe16(h.data() + 10, l.recordLength);
     h[28] = 0;  // no production index
-    h[29] = static_cast<char>(kLanguageDriver1252);
+    h[29] = static_cast<char>(l.languageDriver);
     for (int i = 0; i < n; ++i) {
         const Field& f = l.fields[static_cast<std::size_t>(i)];
         char* d = h.data() + kHeaderSize + kDescriptorSize * i;
@@ -242,6 +244,8 @@ Layout parseHeader(QByteArrayView h, qint64 fileSize)
     l.headerLength = readLe16(h.data() + 8);
     l.recordLength = readLe16(h.data() + 10);
     l.languageDriver = static_cast<std::uint8_t>(h[29]);
+    const codepage::CodePage* named = codepage::byLanguageDriver(l.languageDriver);
+    l.codePage = named ? named : &codepage::current();
     const int declaredRecordLength = l.recordLength;
     if (l.headerLength < kHeaderSize + kDescriptorSize + 1)
         throw DbfError(QStringLiteral("header length %1 is too small for one field").arg(l.headerLength));
@@ -292,12 +296,12 @@ Layout parseHeader(QByteArrayView h, qint64 fileSize)
     return l;
 }
 
-void encodeValue(const Field& field, QStringView value, char* dest)
+void encodeValue(const Field& field, QStringView value, char* dest, const codepage::CodePage& cp)
 {
     const int w = field.width;
     switch (field.type) {
     case FieldType::Character: {
-        const qsizetype n = win1252::encodeInto(value, dest, w);
+        const qsizetype n = cp.encodeInto(value, dest, w);
         std::memset(dest + n, ' ', static_cast<std::size_t>(w - n));
         return;
     }
@@ -344,14 +348,14 @@ void encodeValue(const Field& field, QStringView value, char* dest)
     throw DbfError(QStringLiteral("field %1: memo values are written by the table").arg(field.name));
 }
 
-QString decodeValue(const Field& field, QByteArrayView raw)
+QString decodeValue(const Field& field, QByteArrayView raw, const codepage::CodePage& cp)
 {
     switch (field.type) {
     case FieldType::Character: {
         qsizetype e = raw.size();
         while (e > 0 && isBlank(raw[e - 1]))
             --e;
-        return win1252::decode(raw.first(e));
+        return cp.decode(raw.first(e));
     }
     case FieldType::Logical: {
         const char c = raw.isEmpty() ? ' ' : raw[0];
@@ -362,7 +366,7 @@ QString decodeValue(const Field& field, QByteArrayView raw)
         return {};
     }
     default:
-        return win1252::decode(trimmed(raw));
+        return cp.decode(trimmed(raw));
     }
 }
 

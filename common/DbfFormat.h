@@ -2,6 +2,7 @@
 
 // Internal to the dBASE reader-writer: header layout and field value codec.
 
+#include "common/CodePage.h"
 #include "common/Dbf.h"
 
 #include <QByteArrayView>
@@ -29,12 +30,15 @@ struct Layout {
     std::uint32_t recordCount = 0;
     std::uint8_t version = kVersion;
     std::uint8_t languageDriver = kLanguageDriver1252;
+    // Text of C and M fields: the one the language-driver byte names, else
+    // (no or an unknown byte) the installation's.
+    const codepage::CodePage* codePage = &codepage::windows1252();
     QDate lastUpdate;
     bool hasMemo = false;
 };
 
 // Validates and normalises fields for a new table (names upper-case, fixed
-// widths for D/L/M); throws DbfError.
+// widths for D/L/M; text in the installation's code page); throws DbfError.
 Layout makeLayout(const std::vector<Field>& fields);
 
 // The header as we write it: 32 bytes, descriptors, terminator.
@@ -51,8 +55,9 @@ int headerLengthOf(QByteArrayView first32);
 Layout parseHeader(QByteArrayView header, qint64 fileSize);
 
 // Field value codec for C, N, D and L (memo references are the caller's).
-void encodeValue(const Field& field, QStringView value, char* dest);
-QString decodeValue(const Field& field, QByteArrayView raw);
+// A C value is cut to whole characters of cp that fit the width in bytes.
+void encodeValue(const Field& field, QStringView value, char* dest, const codepage::CodePage& cp);
+QString decodeValue(const Field& field, QByteArrayView raw, const codepage::CodePage& cp);
 
 // Little-endian helpers.
 std::uint32_t readLe32(const char* p);

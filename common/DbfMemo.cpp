@@ -71,7 +71,7 @@ void MemoFile::close()
     m_dev.reset();
 }
 
-QString MemoFile::read(QByteArrayView reference) const
+QString MemoFile::read(QByteArrayView reference, const codepage::CodePage& cp) const
 {
     std::uint64_t block = 0;
     bool any = false;
@@ -104,17 +104,17 @@ QString MemoFile::read(QByteArrayView reference) const
         }
         data += chunk;
     }
-    return win1252::decode(data);
+    return cp.decode(data);
 }
 
-QByteArray MemoFile::write(QStringView text)
+QByteArray MemoFile::write(QStringView text, const codepage::CodePage& cp)
 {
     QByteArray field(10, ' ');
     if (text.isEmpty())
         return field;
     if (!m_dev || !m_dev->isWritable())
         throw DbfError(QStringLiteral("memo file is not open for writing"));
-    QByteArray data = win1252::encode(text);
+    QByteArray data = cp.encode(text);
     data.replace(kEofMarker, '?');  // 0x1A ends a memo
     data.append(kEofMarker).append(kEofMarker);
     const qsizetype blocks = (data.size() + kBlockSize - 1) / kBlockSize;

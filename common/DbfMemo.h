@@ -4,6 +4,8 @@
 // Block 0 holds the next free block number (little-endian, bytes 0..3); a
 // memo starts at a block boundary and ends with 0x1A 0x1A, padded to 512.
 
+#include "common/CodePage.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -28,8 +30,9 @@ public:
     bool isOpen() const { return m_dev != nullptr; }
     void close();
 
-    QString read(QByteArrayView reference) const;  // the 10-byte field
-    QByteArray write(QStringView text);            // returns the 10-byte field
+    // The 10-byte field of the table; memo text is in the table's code page.
+    QString read(QByteArrayView reference, const codepage::CodePage& cp) const;
+    QByteArray write(QStringView text, const codepage::CodePage& cp);  // returns the 10-byte field
     void reset();                                  // back to no memos
 
 private:

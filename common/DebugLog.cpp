@@ -1,6 +1,6 @@
 #include "common/DebugLog.h"
 
-#include "common/Win1252.h"
+#include "common/CodePage.h"
 
 #include <QFile>
 
@@ -47,7 +47,7 @@ bool TDebugLog::Append(const QString& message) const
             out = "** Debug Log File **\r\n"
                   "Date                     Message\r\n"
                   "----                     -------\r\n";
-        out += win1252::encode(stamp + QStringLiteral("      ") + message) + "\r\n";
+        out += codepage::current().encode(stamp + QStringLiteral("      ") + message) + "\r\n";
         ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(out) == out.size();
         if (ok)
             ok = f.flush();

@@ -1,6 +1,6 @@
 #include "common/IniFile.h"
 
-#include "common/Win1252.h"
+#include "common/CodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,15 +10,15 @@ namespace gv {
 
 namespace {
 
-// INI files are single-byte Windows-1252 text.
+// INI files are text in the installation's code page.
 QString decode(const QByteArray& bytes)
 {
-    return win1252::decode(bytes);
+    return codepage::current().decode(bytes);
 }
 
 QByteArray encode(const QString& text)
 {
-    return win1252::encode(text);
+    return codepage::current().encode(text);
 }
 
 QString unquote(const QString& v)

@@ -1,7 +1,7 @@
 #include "language/LanguageTable.h"
 
 #include "common/Dbf.h"
-#include "common/Win1252.h"
+#include "common/CodePage.h"
 
 #include <QStringDecoder>
 
@@ -113,7 +113,7 @@ QString decodeCell(QByteArrayView bytes)
     const qsizetype whole = withoutCutSequence(bytes);
     if (whole < bytes.size() && decodeUtf8(bytes.first(whole), text))
         return text;
-    return win1252::decode(bytes);
+    return codepage::current().decode(bytes);
 }
 
 void writeLanguageTable(const QString& path, const std::vector<LanguageRow>& rows)

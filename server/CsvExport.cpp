@@ -1,6 +1,6 @@
 #include "server/CsvExport.h"
 
-#include "common/Win1252.h"
+#include "common/CodePage.h"
 
 #include <QSaveFile>
 
@@ -12,7 +12,7 @@ QByteArray CsvLine(const QStringList& values)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += ',';
-        QByteArray v = win1252::encode(values[i]);
+        QByteArray v = codepage::current().encode(values[i]);
         v.replace("\"", "\"\"");
         line += '"' + v + '"';
     }

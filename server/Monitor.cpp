@@ -4,7 +4,7 @@
 #include "common/model/TextChecks.h"
 #include "common/model/TransCodes.h"
 #include "common/model/TransLines.h"
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 #include "server/FeedQueue.h"
 
 namespace gv::server {
@@ -131,7 +131,7 @@ void TMonitor::handleLine(const QString& line)
     pushBounded(m_online, t, OnlineRows);
     m_view->onlineListChanged();
     updateLastTransaction(t, cls == AlarmClass::Alarm);
-    m_feed.Push(model::toWin1252(model::encodeFeedLine(model::feedRecordOf(t))));
+    m_feed.Push(model::toCodePage(model::encodeFeedLine(model::feedRecordOf(t))));
 
     // 6. Alarm list, or the end of the alarm.
     if (cls == AlarmClass::Alarm) {

@@ -8,6 +8,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
+#include "common/model/CodePageText.h"
 #include "server/ServerSettings.h"
 
 namespace gv::server {
@@ -73,6 +74,10 @@ LoginOutcome TServerSession::login(const QString& servId, const QString& userIdI
     const QString userId = userIdIn.trimmed();
     if (userId.isEmpty()) {
         error(QStringLiteral("Invalid User ID (Blank) !!"));
+        return LoginOutcome::BlankUserId;
+    }
+    if (const QString refusal = model::codePageRefusal(userId); !refusal.isEmpty()) {
+        error(refusal);  // it would reach the log and the INI file as '?'
         return LoginOutcome::BlankUserId;
     }
 

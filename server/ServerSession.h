@@ -34,7 +34,7 @@ struct TOperator {
 
 enum class LoginOutcome {
     LoggedIn,
-    BlankUserId,    // ask again
+    BlankUserId,    // ask again (also a user ID the code page cannot hold)
     ConnectFailed,  // the program ends
     DatabaseError,  // preparing the tables failed; the program ends
     UnknownUser,

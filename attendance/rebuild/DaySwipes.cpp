@@ -1,7 +1,7 @@
 #include "attendance/rebuild/DaySwipes.h"
 
 #include "common/Dbf.h"
-#include "common/Win1252.h"
+#include "common/CodePage.h"
 
 #include <QHash>
 
@@ -16,7 +16,7 @@ struct FieldSpan {
 
 QString text(QByteArrayView record, FieldSpan f)
 {
-    return win1252::decode(record.sliced(f.offset, f.width)).trimmed();
+    return codepage::current().decode(record.sliced(f.offset, f.width)).trimmed();
 }
 
 }  // namespace

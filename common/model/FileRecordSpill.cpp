@@ -1,7 +1,7 @@
 #include "common/model/FileRecordSpill.h"
 
 #include "common/model/TransLines.h"
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -20,12 +20,12 @@ constexpr qint64 kCompactAt = 1024 * 1024;
 
 QByteArray encoded(const TTransRecord& record)
 {
-    return toWin1252(encodeStoredRecord(record));
+    return toCodePage(encodeStoredRecord(record));
 }
 
 TTransRecord decoded(QByteArrayView bytes)
 {
-    return decodeStoredRecord(fromWin1252(bytes));
+    return decodeStoredRecord(fromCodePage(bytes));
 }
 
 QByteArray headerBytes(quint64 head, const QByteArray& mark)

@@ -8,8 +8,12 @@
 
 namespace gv::model {
 
+// Widths count bytes of the installation's code page (common/CodePage.h): a
+// line encodes to exactly the sum of the widths.
+
 // Joins the values left-aligned, each padded with blanks or cut to its width
-// ("%-Ns" that never overflows its column). Missing values count as empty.
+// ("%-Ns" that never overflows its column; a cut keeps whole characters).
+// Missing values count as empty.
 QString joinFixed(std::span<const QString> values, std::span<const int> widths);
 
 // Cuts a line into fields by position and drops each field's trailing blanks

@@ -1,5 +1,6 @@
 #include "common/model/TransLines.h"
 
+#include "common/model/CodePageText.h"
 #include "common/model/FixedWidth.h"
 
 #include <array>
@@ -91,7 +92,7 @@ TOnlineTrans decodeClientText(QStringView text)
 
 QString encodeFeedLine(const FeedRecord& r)
 {
-    const std::array<QString, 6> v = {r.code, r.date, r.time, r.cardNo, r.name.str().left(30), r.doorName};
+    const std::array<QString, 6> v = {r.code, r.date, r.time, r.cardNo, fitToWidth(r.name, 30), r.doorName};
     return joinFixed(v, kFeed);
 }
 
@@ -115,7 +116,7 @@ FeedRecord feedRecordOf(const TOnlineTrans& t)
     r.date = stripSeparators(t.date);
     r.time = stripSeparators(t.time);
     r.cardNo = t.cardNo;
-    r.name = t.name.str().left(30);
+    r.name = fitToWidth(t.name, 30);
     r.doorName = t.doorName;
     return r;
 }

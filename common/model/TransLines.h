@@ -7,8 +7,9 @@
 namespace gv::model {
 
 // Every fixed-width text form of a transaction, each with one encoder and one
-// decoder. Encoders always return exactly the stated length; decoders accept
-// any text and cut it by position.
+// decoder. Encoders always return exactly the stated length in bytes of the
+// installation's code page (FixedWidth.h); decoders accept any text and cut it
+// by position.
 
 inline constexpr int OnlineLineLength = 156;
 inline constexpr int ClientTextLength = 156;
@@ -28,7 +29,7 @@ QString encodeClientText(const TOnlineTrans& t);
 TOnlineTrans decodeClientText(QStringView text);
 
 // "%-2s%-8s%-6s%-6s%-35s%-12s": code, date "yyyymmdd", time "hhmmss", card,
-// name (first 30 characters, padded to 35), door.
+// name (its first 30 bytes, padded to 35), door.
 QString encodeFeedLine(const FeedRecord& f);
 FeedRecord decodeFeedLine(QStringView line);
 // The feed record of a monitor record: date and time without separators.

@@ -103,7 +103,7 @@ std::optional<BuiltTransaction> TransactionBuilder::add(const TransInput& in)
         QString key = card;
         key.replace(u' ', u'0');
         if (const auto holder = m_cards.lookup(key)) {
-            name = holder->name.left(30);
+            name = fitToWidth(holder->name, 30);
             title = holder->title.left(12);
             department = holder->department.left(12);
             if (code == u"C0" || code == u"Ci") {
@@ -114,7 +114,7 @@ std::optional<BuiltTransaction> TransactionBuilder::add(const TransInput& in)
             name = tr(QStringLiteral("Unlisted User"));
         }
     } else if (kind == u'S' && second(code, kOperatorCodes)) {
-        name = card.left(30);
+        name = fitToWidth(card, 30);
         card.clear();
     } else if (code == u"S3") {
         name = card.left(12);
@@ -126,7 +126,7 @@ std::optional<BuiltTransaction> TransactionBuilder::add(const TransInput& in)
             description = tr(QStringLiteral("Fail to send")) + u' ' + command;
         else
             description = tr(QStringLiteral("Send")) + u' ' + command + (kind == u'F' ? QStringLiteral(" OK") : QString());
-        name = in.detail.left(30);
+        name = fitToWidth(in.detail, 30);
     }
 
     BuiltTransaction out;

@@ -1,7 +1,7 @@
 #include "link/client/ClientLink.h"
 
 #include "common/model/TransLines.h"
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 #include "link/proto/Datagram.h"
 #include "link/proto/LinkRecord.h"
 
@@ -113,7 +113,7 @@ void ClientLink::sendRecord(UdpSocket& socket, SequenceCounter& counter, const Q
     const bool greeting = code == "SCC";
     r.handshake = greeting ? QByteArray() : handshakeText(m_handshake);
     r.user = greeting ? QByteArray() : m_user;
-    r.ip = greeting ? QByteArray() : code == "SCL" ? QByteArray(NoAddress) : model::toWin1252(m_config.serverAddress);
+    r.ip = greeting ? QByteArray() : code == "SCL" ? QByteArray(NoAddress) : model::toCodePage(m_config.serverAddress);
     r.workstation = greeting ? QByteArray() : m_workstation;
     r.sequence = sequenceText(counter.take());
     if (sequence)
@@ -140,7 +140,7 @@ CommandReply ClientLink::logOn(const QString& userId, const QString& password)
             m_commandReply.clear();
             m_pollReply.clear();
             const QString name = m_config.workstation.isEmpty() ? QSysInfo::machineHostName() : m_config.workstation;
-            m_workstation = model::toWin1252(name.left(WorkstationWidth));
+            m_workstation = model::toCodePage(name, WorkstationWidth);
             if (trimmed(m_workstation).isEmpty())
                 return {false, failure};
             m_command.send(QByteArray(1, ConnectByte));
@@ -165,14 +165,14 @@ CommandReply ClientLink::logOn(const QString& userId, const QString& password)
         m_password.clear();
         m_user.clear();
     }
-    const QByteArray id = model::toWin1252(userId).left(8).leftJustified(8, ' ');
-    const QByteArray pw = model::toWin1252(password).left(16).leftJustified(16, ' ');
-    const CommandReply r = sendCommandLocked(QStringLiteral("SLS"), model::fromWin1252(id + pw), true);
+    const QByteArray id = model::toCodePage(userId, 8).leftJustified(8, ' ');
+    const QByteArray pw = model::toCodePage(password, 16).leftJustified(16, ' ');
+    const CommandReply r = sendCommandLocked(QStringLiteral("SLS"), model::fromCodePage(id + pw), true);
     if (r.ok) {
         std::lock_guard lock(m_lock);
         m_userId = userId;
         m_password = password;
-        m_user = model::toWin1252(userId);
+        m_user = model::toCodePage(userId);
         m_running = true;
         m_cv.notify_all();
     }
@@ -193,15 +193,15 @@ CommandReply ClientLink::sendCommandLocked(const QString& code, const QString& d
     m_commandOk = false;
     m_commandReceived = false;
     m_commandReply.clear();
-    const QByteArray c = model::toWin1252(code).left(CodeWidth);
-    sendRecord(m_command, m_commandSeq, c, model::toWin1252(data).left(DataWidth), m_key, &m_lastCommandSeq);
+    const QByteArray c = model::toCodePage(code, CodeWidth);
+    sendRecord(m_command, m_commandSeq, c, model::toCodePage(data, DataWidth), m_key, &m_lastCommandSeq);
     CommandReply reply;
     if (wait) {
         m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.commandWaitSteps),
                       [this] { return m_stop || m_commandReceived; });
         reply.ok = m_commandReceived && m_commandOk;
         reply.received = m_commandReceived;
-        reply.text = m_commandReceived ? model::fromWin1252(m_commandReply) : QString();
+        reply.text = m_commandReceived ? model::fromCodePage(m_commandReply) : QString();
     }
     if (c == "SLO") {
         m_userId.clear();
@@ -223,7 +223,7 @@ model::TOnlineTrans ClientLink::takeNextTransaction()
     QByteArray text;
     if (!m_online.take(text))
         return {};
-    return model::decodeClientText(model::fromWin1252(text));
+    return model::decodeClientText(model::fromCodePage(text));
 }
 
 // --- receiving ------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "link/server/ClientManager.h"
 
 #include "common/Clock.h"
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 #include "controllers/CommandPort.h"
 #include "controllers/CommandTable.h"
 #include "link/proto/Datagram.h"
@@ -16,12 +16,12 @@ namespace {
 
 QString text(QByteArrayView bytes)
 {
-    return model::fromWin1252(trimmed(bytes));
+    return model::fromCodePage(trimmed(bytes));
 }
 
 QByteArray bytes(const QString& s)
 {
-    return model::toWin1252(s);
+    return model::toCodePage(s);
 }
 
 QString stamp(const QDateTime& t)
@@ -525,7 +525,7 @@ void ClientManager::cmdDataChanged(Request& r, HandleResult&)
     QByteArray data = r.record.data;
     while (!data.isEmpty() && data.back() == ' ')
         data.chop(1);
-    const QString card = rec(r.slot).userName.leftJustified(12, QLatin1Char(' '), true) + model::fromWin1252(data);
+    const QString card = rec(r.slot).userName.leftJustified(12, QLatin1Char(' '), true) + model::fromCodePage(data);
     event(QStringLiteral("S3"), card, r.source, rec(r.slot).workstation);
 }
 
@@ -536,8 +536,8 @@ void ClientManager::cmdDuplicateCheck(Request&, HandleResult& out)
 
 void ClientManager::cmdPopulate(Request& r, HandleResult& out)
 {
-    const QString from = model::fromWin1252(r.record.data.left(8));
-    const QString to = model::fromWin1252(r.record.data.mid(10, 8));
+    const QString from = model::fromCodePage(r.record.data.left(8));
+    const QString to = model::fromCodePage(r.record.data.mid(10, 8));
     const QDate first = QDate::fromString(from, QStringLiteral("yyyyMMdd"));
     const QDate last = QDate::fromString(to, QStringLiteral("yyyyMMdd"));
     // Real dates, in order, starting no later than today (the days after
@@ -648,7 +648,7 @@ void ClientManager::cmdDoorStatus(Request& r, HandleResult& out)
 void ClientManager::cmdCardLookup(Request& r, HandleResult& out)
 {
     const QByteArray card = r.record.data.left(6);
-    reply(r, m_services.cardExists(model::fromWin1252(card)) ? "1" + card : QByteArray("0"), out);
+    reply(r, m_services.cardExists(model::fromCodePage(card)) ? "1" + card : QByteArray("0"), out);
 }
 
 void ClientManager::cmdCardChanged(Request& r, HandleResult& out)

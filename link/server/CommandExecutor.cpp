@@ -1,6 +1,6 @@
 #include "link/server/CommandExecutor.h"
 
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 #include "controllers/CommandPort.h"
 #include "controllers/CommandTable.h"
 
@@ -23,8 +23,8 @@ CommandExecutor::CommandExecutor(proto::ICommandPort& port, EventSink events, in
 
 bool CommandExecutor::run(const CommandRecord& c)
 {
-    const QByteArray command = model::toWin1252(c.command);
-    const QByteArray data = model::toWin1252(c.data);
+    const QByteArray command = model::toCodePage(c.command);
+    const QByteArray data = model::toCodePage(c.data);
     const bool tcp = m_port.IsDefined(c.bus, c.unit) && m_port.IsOnTcpStream(c.bus, c.unit);
     if (tcp)
         m_port.HandOverPendingCommand(c.bus, c.unit, command, data);

@@ -1,6 +1,6 @@
 #include "link/server/CommandRecord.h"
 
-#include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
 #include "link/proto/LinkConstants.h"
 #include "link/proto/LinkRecord.h"
 
@@ -31,11 +31,11 @@ std::optional<CommandRecord> parseCommandRecord(const QByteArray& record)
     CommandRecord c;
     c.bus = *bus;
     c.unit = *unit;
-    c.command = model::fromWin1252(record.mid(6, 2));
+    c.command = model::fromCodePage(record.mid(6, 2));
     QByteArray data = record.mid(8);
     while (!data.isEmpty() && data.back() == ' ')
         data.chop(1);
-    c.data = model::fromWin1252(data);
+    c.data = model::fromCodePage(data);
     return c;
 }
 

@@ -20,7 +20,8 @@ class Users final : public ISystemUsers {
 public:
     std::optional<SystemUser> find(const QString& id) override
     {
-        static const std::map<QString, SystemUser> rows{{"Tavrin", {"Tavrin", "Ridara"}}, {"Anna", {"Anna", "pw"}}};
+        static const std::map<QString, SystemUser> rows{
+            {"Tavrin", {"Tavrin", "Ridara"}}, {"Anna", {"Anna", "pw"}}, {"张伟张伟", {"张伟张伟", "密码"}}};
         const auto it = rows.find(id);
         return it == rows.end() ? std::nullopt : std::optional(it->second);
     }

@@ -1,5 +1,7 @@
 #include "LoopbackFixture.h"
 
+#include "testsupport/ScopedCodePage.h"
+
 using namespace gv::link;
 using namespace gv::link::test;
 
@@ -55,6 +57,18 @@ TEST_F(LoopbackFixture, LogOnAnswersAndAFourthClientIsRefused)
     EXPECT_EQ(eventCodes().count("S0"), 3);
     EXPECT_EQ(a.sendCommand("SSC", {}, true).text, QString(64, 'U'));
     EXPECT_EQ(a.sendCommand("SSD", "4", true).text, "");
+}
+
+TEST_F(LoopbackFixture, UserIdsAndTransactionsTravelInTheInstallationsCodePage)
+{
+    const gv::test::ScopedCodePage cp(u"GBK");
+    ClientLink& a = client(2);
+    // The user ID field holds 8 bytes: four of these characters, not half of a fifth.
+    const CommandReply r = a.logOn(QString::fromUtf8("张伟张伟张"), QString::fromUtf8("密码"));
+    EXPECT_EQ(r.text, "Connected");
+    EXPECT_TRUE(r.ok);
+    // The log-in event comes back as a client text of 156 bytes; its card column holds 6.
+    ASSERT_TRUE(eventually([&] { return received(a).contains(QString::fromUtf8("SG:张伟张")); }));
 }
 
 TEST_F(LoopbackFixture, RestrictedConnectionsAreRejectedWithSd)

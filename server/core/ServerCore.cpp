@@ -1,5 +1,6 @@
 #include "server/core/ServerCore.h"
 
+#include "common/CodePage.h"
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
@@ -85,6 +86,8 @@ bool TServerCore::start(QString* error)
     }
 
     m_settings = std::make_unique<server::TServerSettings>(m_config.programFolder);
+    if (QString why; !codepage::applySetting(m_settings->tavrinIniPath(), &why))
+        message(why);
     m_ini = m_settings->loadServerIni();
     m_lang = std::make_unique<lang::TTSLEngine>(m_config.programFolder, lang::ProgramKind::Server);
     const auto tr = m_lang->translator();

@@ -6,6 +6,7 @@
 #include "server/ServerSettings.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/RecordingMessageBoxes.h"
+#include "testsupport/ScopedCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ TEST_P(SessionTest, LoginOutcomes)
         {"tavrin", "Ridara", LoginOutcome::UnknownUser,    "Can not find User ID !!",       "S6"},
         {"Guard",  "guard",  LoginOutcome::NoServerAccess, "Unauthorized Server Access !!", ""},
         {"   ",    "x",      LoginOutcome::BlankUserId,    "Invalid User ID (Blank) !!",    ""},
+        {"张伟",   "x",      LoginOutcome::BlankUserId,
+         "The characters \"张伟\" cannot be stored in code page Windows-1252.",        ""},
     };
     // clang-format on
     for (const LoginCase& c : cases) {
@@ -96,6 +99,14 @@ TEST_P(SessionTest, LoginOutcomes)
     }
     // The last good log-in (Clerk) is remembered for the next start.
     EXPECT_EQ(TIniFile(settings->serverIniPath()).ReadString("UserId", "Data", ""), "Clerk");
+}
+
+TEST_P(SessionTest, UserIdInTheInstallationsCodePageIsLookedUp)
+{
+    const gv::test::ScopedCodePage cp(u"GBK");
+    EXPECT_EQ(session->login("GvcsServer", QString::fromUtf8("张伟"), "x"), LoginOutcome::UnknownUser);
+    EXPECT_EQ(boxes.last().text, "Can not find User ID !!");
+    EXPECT_EQ(log.codes().join(','), "S6");
 }
 
 TEST_P(SessionTest, UnknownDataSourceCannotConnect)

@@ -3,6 +3,7 @@
 #include "server/DailyFile.h"
 #include "server/TransactionStore.h"
 #include "testsupport/FileSizeLimit.h"
+#include "testsupport/ScopedCodePage.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,39 @@ TEST_F(StoreTest, RecordWithoutValidDateGoesToTodaysFile)
     queue.put(makeRecord("garbage", "08:00:00", "C0"));
     EXPECT_EQ(store.Tick(), 1);
     EXPECT_EQ(open("Tr20040311.DBF").value(0, "TDATE"), "garbage");
+}
+
+TEST_F(StoreTest, TranslatedDescriptionAndHolderKeepTheInstallationsCodePage)
+{
+    struct Case {
+        const char* page;
+        const char* description;  // the translation of "Access Granted"
+        const char* name;
+        const char* stored;  // TRANS_DESC as read back: at most 30 bytes
+    };
+    const Case cases[] = {
+        {"GBK", "有效进入", "张伟", "有效进入"},
+        {"GBK", "有效进入有效进入有效进入有效进入", "张伟", "有效进入有效进入有效进入有效进"},
+        {"Big5", "有效進入", "陳大文", "有效進入"},
+        {"1251", "Доступ разрешён", "Иван Петров", "Доступ разрешён"},
+        {"1252", "Accès autorisé", "Zoë Müller", "Accès autorisé"},
+    };
+    int day = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.description);
+        const gv::test::ScopedCodePage cp(QString::fromLatin1(c.page));
+        const QString description = QString::fromUtf8(c.description);
+        store.SetTranslator([&](const QString& text) { return text == "Access Granted" ? description : text; });
+        const QString date = QStringLiteral("2004/03/%1").arg(day, 2, 10, QLatin1Char('0'));
+        queue.put(makeRecord(date, "08:00:01", "C0", "123456", QString::fromUtf8(c.name)));
+        ASSERT_EQ(store.Tick(), 1);
+
+        const auto t = open(QStringLiteral("Tr200403%1.DBF").arg(day++, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(t.languageDriver(), cp.page().languageDriver());
+        const QStringList values = t.read(0).values;
+        EXPECT_EQ(values[3], QString::fromUtf8(c.stored));
+        EXPECT_EQ(values[10], QString::fromUtf8(c.name));
+    }
 }
 
 TEST(DailyFile, FileNamesAndDays)

@@ -1,5 +1,6 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
+#include "common/CodePage.h"
 #include "common/db/DataSourceRegistry.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -139,7 +140,10 @@ int main(int argc, char** argv)
                                     "dir");
     const QCommandLineOption dataSource("data-source", "status: data source name in that folder.", "name",
                                         "GvcsServer");
-    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource});
+    const QCommandLineOption codePage("codepage", "Code page of the installation's texts: 1252, GBK, Big5, 1251.",
+                                      "name", "1252");
+    p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource,
+                  codePage});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -149,6 +153,10 @@ int main(int argc, char** argv)
     const QStringList portList = p.value(ports).split(',');
     if (portList.size() != 4)
         return fail(QStringLiteral("--ports needs four numbers"));
+    const gv::codepage::CodePage* page = gv::codepage::find(p.value(codePage));
+    if (!page)
+        return fail(QStringLiteral("--codepage: unknown code page ") + p.value(codePage));
+    gv::codepage::setCurrent(*page);
 
     ClientLinkConfig cfg;
     cfg.serverAddress = p.value(server);

@@ -1,6 +1,8 @@
 #include "common/model/FixedString.h"
 #include "common/model/TransLines.h"
 #include "common/model/Win1252Text.h"
+#include "common/model/CodePageText.h"
+#include "testsupport/ScopedCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +123,90 @@ TEST(FixedString, CutsToCapacityAndReplacesCharactersOutsideWin1252)
     EXPECT_EQ(toWin1252(name.str()).size(), name.size());
     EXPECT_EQ(toWin1252(QStringLiteral("€Š")), QByteArray("\x80\x8A"));
     EXPECT_EQ(fromWin1252("\x80\x81\xE9"), QStringLiteral("€\u0081é"));
+}
+
+TEST(TransLines, WidthsCountBytesOfTheInstallationsCodePage)
+{
+    struct Case {
+        const char* page;
+        const char* description;
+        const char* name;
+        const char* door;
+    };
+    const Case cases[] = {
+        {"GBK", "有效进入", "张伟", "前门"},
+        {"Big5", "有效進入", "陳大文", "前門"},
+        {"1251", "Вход разрешён", "Иван Петров", "Дверь"},
+        {"1252", "Entrée validée", "Zoë Müller", "Porte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const gv::test::ScopedCodePage cp(QString::fromLatin1(c.page));
+        const QString description = QString::fromUtf8(c.description);
+        const QString name = QString::fromUtf8(c.name);
+        const QString door = QString::fromUtf8(c.door);
+        TOnlineTrans t = sample();
+        t.description = description;
+        t.name = name;
+        t.doorName = door;
+
+        const QByteArray online = toCodePage(encodeOnlineLine(t));
+        ASSERT_EQ(online.size(), OnlineLineLength);
+        EXPECT_EQ(online.mid(74, 12), cp.page().encode(door).leftJustified(12, ' '));
+        EXPECT_EQ(online.mid(86, 35), cp.page().encode(name).leftJustified(35, ' '));
+        const TOnlineTrans fromLine = decodeOnlineLine(fromCodePage(online));
+        EXPECT_EQ(fromLine.description.str(), description);
+        EXPECT_EQ(fromLine.name.str(), name);
+        EXPECT_EQ(fromLine.workstation.str(), QStringLiteral("Server"));  // after the name, in its column
+
+        const QByteArray client = toCodePage(encodeClientText(t));
+        ASSERT_EQ(client.size(), ClientTextLength);
+        EXPECT_EQ(decodeClientText(fromCodePage(client)), fromLine);
+
+        TTransRecord r;
+        r.date = t.date;
+        r.description = description;
+        r.doorName = door;
+        r.name = name;
+        r.shift = QStringLiteral("Night");
+        const QByteArray stored = toCodePage(encodeStoredRecord(r));
+        ASSERT_EQ(stored.size(), StoredRecordLineLength);
+        const TTransRecord back = decodeStoredRecord(fromCodePage(stored));
+        EXPECT_EQ(back.name.str(), name);
+        EXPECT_EQ(back.doorName.str(), door);
+        EXPECT_EQ(back.shift.str(), QStringLiteral("Night"));
+    }
+}
+
+TEST(FixedString, CapacityCountsBytesAndACutKeepsWholeCharacters)
+{
+    const gv::test::ScopedCodePage cp(u"GBK");
+    const QString zhang = QString::fromUtf8("张");
+    EXPECT_EQ(FixedString<5>(zhang.repeated(3)).str(), zhang.repeated(2));
+    EXPECT_EQ(FixedString<6>(zhang.repeated(3)).str(), zhang.repeated(3));
+    EXPECT_EQ(FixedString<6>(QString::fromUtf8("a张😀Жb")).str(), QString::fromUtf8("a张?Ж"));
+
+    // The feed sends the first 30 bytes of a name: 15 such characters.
+    TOnlineTrans t = sample();
+    t.name = zhang.repeated(17);
+    ASSERT_EQ(t.name.str(), zhang.repeated(17));
+    const FeedRecord f = feedRecordOf(t);
+    EXPECT_EQ(f.name.str(), zhang.repeated(15));
+    const QByteArray feed = toCodePage(encodeFeedLine(f));
+    ASSERT_EQ(feed.size(), FeedLineLength);
+    EXPECT_EQ(feed.mid(22, 35), cp.page().encode(zhang.repeated(15)).leftJustified(35, ' '));
+    EXPECT_EQ(decodeFeedLine(fromCodePage(feed)).doorName.str(), QStringLiteral("Front Door"));
+}
+
+TEST(CodePageText, RefusalNamesTheCharactersTheCodePageCannotHold)
+{
+    EXPECT_TRUE(codePageRefusal(QStringLiteral("Zoë")).isEmpty());
+    EXPECT_TRUE(textFitsCodePage(QStringLiteral("Zoë")));
+    EXPECT_FALSE(textFitsCodePage(QString::fromUtf8("张伟")));
+    EXPECT_EQ(codePageRefusal(QString::fromUtf8("张伟 Zoë 张")),
+              QString::fromUtf8("The characters \"张伟\" cannot be stored in code page Windows-1252."));
+    const gv::test::ScopedCodePage cp(u"GBK");
+    EXPECT_TRUE(codePageRefusal(QString::fromUtf8("张伟")).isEmpty());
+    EXPECT_EQ(codePageRefusal(QString::fromUtf8("Zoë")),
+              QString::fromUtf8("The characters \"ë\" cannot be stored in code page GBK."));
 }

@@ -2,6 +2,7 @@
 #include "common/model/TransStoreQueue.h"
 #include "common/model/TransactionBuilder.h"
 #include "testsupport/FakeClock.h"
+#include "testsupport/ScopedCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,18 @@ TEST_F(BuilderTest, ValidEntryNamesHolderAndUpdatesLastSeen)
     EXPECT_EQ(online.lines[0], t.onlineLine);
     EXPECT_EQ(t.onlineLine.size(), 156);
     EXPECT_EQ(decodeOnlineLine(t.onlineLine).name.str(), r.name.str());
+}
+
+TEST_F(BuilderTest, HolderNameFillsAtMostThirtyBytesOfTheCodePage)
+{
+    const gv::test::ScopedCodePage cp(u"GBK");
+    const QString zhang = QString::fromUtf8("张");
+    cards.holders[QStringLiteral("001234")].name = zhang.repeated(20);
+    const BuiltTransaction t = build(event("C0", "05"));
+    EXPECT_EQ(t.record.name.str(), zhang.repeated(15));
+    const QByteArray line = toCodePage(t.onlineLine);
+    ASSERT_EQ(line.size(), OnlineLineLength);
+    EXPECT_EQ(decodeOnlineLine(t.onlineLine).name.str(), zhang.repeated(15));
 }
 
 TEST_F(BuilderTest, CardHolderRulesPerCode)

@@ -3,7 +3,9 @@
 // suspension, and the shutdown records.
 #include "CoreFixture.h"
 
+#include "common/IniFile.h"
 #include "controllers/CommandTable.h"
+#include "testsupport/ScopedCodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,18 @@ TEST_F(CoreFixture, ACardSwipeReachesTheDailyFileAndAConnectedClient)
     EXPECT_LT(rows.indexOf(u"SG:"), rows.indexOf(u"C0:100003"));
     // The client fetches at the link's pace, which may trail the store.
     EXPECT_TRUE(waitFor([&] { return received(a).contains(u"C0:100005"); }));
+}
+
+TEST_F(CoreFixture, TavrinIniChoosesTheCodePageOfTheDailyFiles)
+{
+    const gv::test::ScopedCodePage restore(u"1252");
+    ASSERT_TRUE(TIniFile(dir.file(QStringLiteral("Tavrin.ini"))).WriteString("Main", "CodePage", "Big5"));
+    run(config());
+    EXPECT_EQ(codepage::current().number(), 950);
+    ASSERT_TRUE(waitFor([&] { return dailyRows(core->logFolder()).contains(u"SG:"); }));
+    const QStringList files = QDir(core->logFolder()).entryList({QStringLiteral("Tr*.DBF")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(dbf::Table::open(QDir(core->logFolder()).filePath(files[0])).languageDriver(), 0x78);
 }
 
 TEST_F(CoreFixture, PulseDoorCommandsFromTwoClientsReachTheSimulatorAndEveryClientSeesTheOutcome)
