@@ -11,25 +11,28 @@ namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Value of text[pos, pos+n) when all are digits, else -1.
-int digitsAt(QStringView text, qsizetype pos, qsizetype n)
+template <class View>
+int digitsAt(View text, qsizetype pos, qsizetype n)
 {
     if (pos + n > text.size())
         return -1;
     int value = 0;
     for (qsizetype i = pos; i < pos + n; ++i) {
-        if (!isDigit(text[i]))
+        const QChar c(text[i]);
+        if (!isDigit(c))
             return -1;
-        value = value * 10 + (text[i].unicode() - u'0');
+        value = value * 10 + (c.unicode() - u'0');
     }
     return value;
 }
 
 // "<h digits>:MM" read from the start of text; -1 when malformed.
-int hoursMinutes(QStringView text, qsizetype hourDigits)
+template <class View>
+int hoursMinutes(View text, qsizetype hourDigits)
 {
     const int hours = digitsAt(text, 0, hourDigits);
     const int minutes = digitsAt(text, hourDigits + 1, 2);
-    if (hours < 0 || minutes < 0 || text[hourDigits] != u':' || minutes > 59)
+    if (hours < 0 || minutes < 0 || QChar(text[hourDigits]) != u':' || minutes > 59)
         return -1;
     return hours * 60 + minutes;
 }
@@ -62,6 +65,12 @@ QString formatTime(int minutes)
 }
 
 std::optional<int> parseDuration(QStringView text)
+{
+    const int minutes = text.size() == 5 ? hoursMinutes(text, 2) : -1;
+    return minutes < 0 ? std::nullopt : std::optional<int>(minutes);
+}
+
+std::optional<int> parseDuration(QLatin1StringView text)
 {
     const int minutes = text.size() == 5 ? hoursMinutes(text, 2) : -1;
     return minutes < 0 ? std::nullopt : std::optional<int>(minutes);

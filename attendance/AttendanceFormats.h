@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QLatin1StringView>
 #include <QStringView>
 
 #include <optional>
@@ -23,6 +24,7 @@ QString formatTime(int minutes);
 
 // Daily duration "HH:MM" (`WORKEDH`, `OTH`); minutes 00..59.
 std::optional<int> parseDuration(QStringView text);
+std::optional<int> parseDuration(QLatin1StringView text);
 QString formatDuration(int minutes);
 
 // Monthly total "HHH:MM" (`TOTALWH`, `TOTALOT`), 6 characters. Totals beyond

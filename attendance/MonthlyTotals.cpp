@@ -19,6 +19,27 @@ int countValue(const QString& text)
     return ok && value > 0 ? value : 0;
 }
 
+// One day of the month: the set flags of `STATUS` positions 1..8, worked time
+// and overtime.
+template <class View>
+void addDay(MonthTotals& totals, View status, View worked, View overtime)
+{
+    ++totals.daysRead;
+    for (qsizetype i = 0; i < 8 && i < status.size(); ++i)
+        if (QChar(status[i]) == u'1')
+            ++totals.counts[std::size_t(i)];
+    totals.workedMinutes += parseDuration(worked).value_or(0);
+    totals.overtimeMinutes += parseDuration(overtime).value_or(0);
+}
+
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 MonthRow newMonthRow(const QString& month, const CardHolder& holder)
@@ -44,13 +65,28 @@ void addDays(MonthTotals& totals, const QString& month, std::span<const DayRow> 
     for (const DayRow& day : days) {
         if (month.size() != 7 || !day.T_DATE.startsWith(month))
             continue;
-        ++totals.daysRead;
-        for (int i = 0; i < 8 && i < day.STATUS.size(); ++i)
-            if (day.STATUS[i] == u'1')
-                ++totals.counts[i];
-        totals.workedMinutes += parseDuration(day.WORKEDH).value_or(0);
-        totals.overtimeMinutes += parseDuration(day.OTH).value_or(0);
+        addDay(totals, QStringView(day.STATUS), QStringView(day.WORKEDH), QStringView(day.OTH));
     }
+}
+
+void addDayTexts(MonthTotals& totals, const QString& month, QByteArrayView date, QByteArrayView status,
+                 QByteArrayView worked, QByteArrayView overtime)
+{
+    if (!isAscii(date) || !isAscii(status) || !isAscii(worked) || !isAscii(overtime)) {
+        DayRow day;
+        day.T_DATE = QString::fromUtf8(date);
+        day.STATUS = QString::fromUtf8(status);
+        day.WORKEDH = QString::fromUtf8(worked);
+        day.OTH = QString::fromUtf8(overtime);
+        addDays(totals, month, std::span<const DayRow>(&day, 1));
+        return;
+    }
+    if (month.size() != 7 || date.size() < 7)
+        return;
+    for (qsizetype i = 0; i < 7; ++i)
+        if (QChar(QLatin1Char(date[i])) != month[i])
+            return;
+    addDay(totals, QLatin1StringView(status), QLatin1StringView(worked), QLatin1StringView(overtime));
 }
 
 int applyTotals(MonthRow& row, const MonthTotals& totals)

@@ -2,6 +2,7 @@
 
 #include "attendance/AttendanceRows.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -26,6 +27,10 @@ struct MonthTotals {
 // totals; rows of other months are passed over. A malformed `WORKEDH` or
 // `OTH` adds nothing.
 void addDays(MonthTotals& totals, const QString& month, std::span<const DayRow> days);
+// The same for one day row given as the UTF-8 texts of its `T_DATE`,
+// `STATUS`, `WORKEDH` and `OTH`, as a scan of the day rows hands them over.
+void addDayTexts(MonthTotals& totals, const QString& month, QByteArrayView date, QByteArrayView status,
+                 QByteArrayView worked, QByteArrayView overtime);
 
 // Adds the totals to the row's counts and totals and writes them back in
 // their column forms ("%02d", "%03d:%02d"). Returns totals.daysRead, so the

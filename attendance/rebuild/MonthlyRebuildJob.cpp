@@ -8,8 +8,11 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
+#include "common/db/TextRows.h"
 
-#include <QHash>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace gv::attendance::rebuild {
 
@@ -24,26 +27,40 @@ QString monthKeyEnd(const QString& month)
     return month.left(5) + QStringLiteral("%1").arg(month.mid(5, 2).toInt() + 1, 2, 10, QChar(u'0'));
 }
 
-// The totals of every card holder's days of the month, by `IAFIELD`.
-QHash<QString, MonthTotals> monthTotals(db::Database& db, const QString& month, const std::atomic<bool>& abort)
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+// Month totals by `IAFIELD` (UTF-8).
+using TotalsByKey = std::unordered_map<std::string, MonthTotals, KeyHash, std::equal_to<>>;
+
+// The totals of every card holder's days of the month, by `IAFIELD`, in one
+// scan of the columns they need (the index `I_CMONTH` holds them all, so the
+// engine need not visit the rows; the keys arrive grouped).
+TotalsByKey monthTotals(db::Database& db, const QString& month, const std::atomic<bool>& abort)
 {
-    db::Query q(db, QStringLiteral("SELECT IAFIELD, T_DATE, STATUS, WORKEDH, OTH FROM %1 "
-                                   "WHERE IAFIELD >= ? AND IAFIELD < ?")
-                        .arg(db.tableName(QStringLiteral("CCTIMECS"))));
-    q.bind(0, month);
-    q.bind(1, monthKeyEnd(month));
-    QHash<QString, MonthTotals> totals;
-    DayRow day;
-    int n = 0;
-    for (q.open(); !q.eof(); q.next()) {
+    const QString sql = QStringLiteral("SELECT IAFIELD, T_DATE, STATUS, WORKEDH, OTH FROM %1 "
+                                       "WHERE IAFIELD >= ? AND IAFIELD < ?")
+                            .arg(db.tableName(QStringLiteral("CCTIMECS")));
+    TotalsByKey totals;
+    MonthTotals* current = nullptr;
+    std::string_view currentKey;
+    qint64 n = 0;
+    db::scanTextRows(db, sql, {month, monthKeyEnd(month)}, [&](std::span<const QByteArrayView> v) {
         if (++n % 4096 == 0 && abort.load())
-            break;
-        day.T_DATE = q.value(1).toString();
-        day.STATUS = q.value(2).toString();
-        day.WORKEDH = q.value(3).toString();
-        day.OTH = q.value(4).toString();
-        addDays(totals[q.value(0).toString()], month, std::span<const DayRow>(&day, 1));
-    }
+            return false;
+        const std::string_view key(v[0].data(), std::size_t(v[0].size()));
+        if (!current || key != currentKey) {
+            auto it = totals.find(key);
+            if (it == totals.end())
+                it = totals.emplace(std::string(key), MonthTotals{}).first;
+            current = &it->second;
+            currentKey = it->first;  // node-based: stays valid while the map grows
+        }
+        addDayTexts(*current, month, v[1], v[2], v[3], v[4]);
+        return true;
+    });
     return totals;
 }
 
@@ -75,15 +92,16 @@ MonthlyJobResult runMonthlyJob(db::Database& db, const QString& month, RebuildPr
     }
     p.set(2, adding + u' ' + QString::number(rows.size()));
 
-    const QHash<QString, MonthTotals> totals = monthTotals(db, month, abort);
+    const TotalsByKey totals = monthTotals(db, month, abort);
     if (abort.load()) {
         result.aborted = true;
         return result;
     }
     const QString modifying = p.tr(text::Modifying);
     for (MonthRow& row : rows) {
-        const auto it = totals.constFind(row.IDFIELD);
-        if (it != totals.constEnd() && applyTotals(row, it.value()) > 0 && ++result.rowsWithDays % ProgressStep == 0)
+        const QByteArray key = row.IDFIELD.toUtf8();
+        const auto it = totals.find(std::string_view(key.constData(), std::size_t(key.size())));
+        if (it != totals.end() && applyTotals(row, it->second) > 0 && ++result.rowsWithDays % ProgressStep == 0)
             p.set(4, modifying + u' ' + QString::number(result.rowsWithDays));
     }
     p.set(4, modifying + u' ' + QString::number(result.rowsWithDays));

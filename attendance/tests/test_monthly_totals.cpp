@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace gv::attendance;
@@ -102,4 +103,45 @@ TEST(MonthlyTotals, FebruaryInLeapAndCommonYears)
         EXPECT_EQ(month.ABCOUNT, c.absent) << c.month;
         EXPECT_EQ(month.NWCOUNT, c.nonWorking) << c.month;
     }
+}
+
+// Day rows as a scan hands them over (UTF-8 texts) add up as the rows do,
+// also where a text is not plain ASCII and positions count characters.
+TEST(MonthlyTotals, DayTextsAddUpLikeDayRows)
+{
+    struct Case { const char* date; const char* status; const char* worked; const char* overtime; };
+    const Case cases[] = {
+        {"2004/03/01", "1001000100", "09:30", "00:45"},
+        {"2004/03/02", "0110000000", "07:00", "00:00"},
+        {"2004/03/03", "é1000001", "08:00", "00:10"},      // position 2 is the "1", not byte 3
+        {"2004/03/04", "1000100000", "8:30", "08:60"},       // unreadable durations add nothing
+        {"2004/03/05", "0000010000", "0é:30", "01:0é"},
+        {"2004/03/06", "00000001", "", "00:20"},
+        {"2004/03/07", "1", "10:00", "00:00"},             // a short status sets what it has
+        {"2004/04/01", "1001000100", "09:30", "01:00"},      // another month
+        {"2004/0", "1001000100", "09:30", "01:00"},          // too short to be of the month
+        {"2004/03é", "0100000000", "01:00", "00:00"},
+    };
+    std::vector<DayRow> rows;
+    MonthTotals fromTexts;
+    for (const Case& c : cases) {
+        rows.push_back(day(c.date, "", "", ""));
+        rows.back().STATUS = QString::fromUtf8(c.status);
+        rows.back().WORKEDH = QString::fromUtf8(c.worked);
+        rows.back().OTH = QString::fromUtf8(c.overtime);
+        rows.back().T_DATE = QString::fromUtf8(c.date);
+        addDayTexts(fromTexts, "2004/03", c.date, c.status, c.worked, c.overtime);
+    }
+    MonthTotals fromRows;
+    addDays(fromRows, "2004/03", rows);
+
+    const std::array<int, 8> counts{3, 3, 1, 1, 1, 1, 0, 3};
+    EXPECT_EQ(fromTexts.counts, counts);
+    EXPECT_EQ(fromTexts.daysRead, 8);
+    EXPECT_EQ(fromTexts.workedMinutes, 9 * 60 + 30 + 7 * 60 + 8 * 60 + 10 * 60 + 60);
+    EXPECT_EQ(fromTexts.overtimeMinutes, 45 + 10 + 20);
+    EXPECT_EQ(fromTexts.counts, fromRows.counts);
+    EXPECT_EQ(fromTexts.daysRead, fromRows.daysRead);
+    EXPECT_EQ(fromTexts.workedMinutes, fromRows.workedMinutes);
+    EXPECT_EQ(fromTexts.overtimeMinutes, fromRows.overtimeMinutes);
 }

@@ -191,7 +191,9 @@ std::vector<TableDef> build()
     {
         TableDef t{QStringLiteral("CCTIMECS"), {},
                    {idx("I_CDATE", {"T_DATE", "CARDNO"}), idx("I_cINDEX", {"T_DATE", "CARDNO"}),
-                    idx("I_CCARD", {"CARDNO", "T_DATE"}), idx("I_CMONTH", {"IAFIELD"})}};
+                    idx("I_CCARD", {"CARDNO", "T_DATE"}),
+                    // the month's key and what the monthly totals read: the job reads the index alone
+                    idx("I_CMONTH", {"IAFIELD", "T_DATE", "STATUS", "WORKEDH", "OTH"})}};
         add(t.columns, {{"T_DATE", 10}, {"CARDNO", 16}, {"NAME", 35}, {"STAFF", 12}, {"DEPT", 12}, {"JOB", 12},
                         {"T_SHIFT", 12}, {"TIMEIN", 5}, {"TIMEOUT", 5}, {"ATIMEIN", 5}, {"ATIMEOUT", 5},
                         {"REASONTIMEIN", 50}, {"REASONTIMEOUT", 50}, {"STATUS", 15}, {"STATSTR", 40},

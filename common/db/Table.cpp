@@ -40,6 +40,9 @@ void Table::buildSelectList()
         }
     }
     m_selectList = cols.join(QStringLiteral(", "));
+    m_orderBy = orderBy();
+    m_firstSql = selectSql(QString(), m_orderBy, kBatch);
+    m_byIdSql = selectSql(rowId() + QStringLiteral(" = ?"), QString(), 1);
     m_findSql.clear();
 }
 
@@ -101,9 +104,13 @@ void Table::addCalculatedField(const QString& name, Calculated fn)
 
 int Table::columnOrThrow(const QString& name) const
 {
+    const auto cached = m_columnIndex.constFind(name);
+    if (cached != m_columnIndex.constEnd())
+        return *cached;
     const int i = m_def->columnIndex(name);
     if (i < 0)
         throw DbError(QStringLiteral("Field \"%1\" not found in table %2").arg(name, m_def->name));
+    m_columnIndex.insert(name, i);
     return i;
 }
 
@@ -141,22 +148,29 @@ QString Table::orderBy(bool descending) const
     return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
-std::vector<Table::Row> Table::fetch(const QString& where, const QVariantList& binds, const QString& order, int limit)
+QString Table::selectSql(const QString& where, const QString& order, int limit) const
 {
     const QString tail = (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where + QLatin1Char(' ')) + order;
-    const QString sql = m_db.dialect().selectLimited(m_selectList, m_sqlName, tail, limit);
+    return m_db.dialect().selectLimited(m_selectList, m_sqlName, tail, limit);
+}
+
+std::vector<Table::Row> Table::fetch(const QString& where, const QVariantList& binds, const QString& order, int limit)
+{
+    return fetchSql(selectSql(where, order, limit), binds);
+}
+
+std::vector<Table::Row> Table::fetchSql(const QString& sql, const QVariantList& binds)
+{
     QSqlQuery& q = prepared(sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
     execOrThrow(q, sql);
     std::vector<Row> rows;
-    const int n = static_cast<int>(m_def->columns.size());
+    const qsizetype n = static_cast<qsizetype>(m_def->columns.size());
     while (q.next()) {
         Row r;
         r.id = q.value(0).toLongLong();
-        r.values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            r.values << QString();
+        r.values.resize(n);
         for (size_t k = 0; k < m_charCols.size(); ++k)
             r.values[m_charCols[k]] = q.value(static_cast<int>(k) + 1).toString();
         rows.push_back(std::move(r));
@@ -216,7 +230,7 @@ void Table::fillBuffer()
     QString where;
     QVariantList binds;
     afterCondition(*m_row, &where, &binds);
-    std::vector<Row> rows = fetch(where, binds, orderBy(), kBatch);
+    std::vector<Row> rows = fetch(where, binds, m_orderBy, kBatch);
     m_aheadComplete = rows.size() < static_cast<size_t>(kBatch);
     for (Row& r : rows)
         m_ahead.push_back(std::move(r));
@@ -258,7 +272,7 @@ void Table::refresh()
 {
     checkBrowse();
     if (m_row) {
-        std::vector<Row> rows = fetch(rowId() + QStringLiteral(" = ?"), {m_row->id}, QString(), 1);
+        std::vector<Row> rows = fetchSql(m_byIdSql, {m_row->id});
         if (!rows.empty()) {
             setCurrent(std::move(rows.front()));
             return;
@@ -270,7 +284,7 @@ void Table::refresh()
 void Table::first()
 {
     checkBrowse();
-    std::vector<Row> rows = fetch(QString(), {}, orderBy(), kBatch);
+    std::vector<Row> rows = fetchSql(m_firstSql, {});
     if (rows.empty()) {
         setCurrent(std::nullopt);
         return;
@@ -410,9 +424,10 @@ bool Table::findKey(const QStringList& values)
         QStringList terms;
         for (int i = 0; i < values.size(); ++i)
             terms << m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(i)])].name + QStringLiteral(" = ?");
-        sql = m_findSql.insert(static_cast<int>(values.size()), terms.join(QStringLiteral(" AND ")));
+        sql = m_findSql.insert(static_cast<int>(values.size()),
+                               selectSql(terms.join(QStringLiteral(" AND ")), m_orderBy, 1));
     }
-    std::vector<Row> rows = fetch(*sql, binds, orderBy(), 1);
+    std::vector<Row> rows = fetchSql(*sql, binds);
     if (rows.empty())
         return false;
     setCurrent(std::move(rows.front()));
@@ -445,7 +460,7 @@ void Table::findNearest(const QStringList& values)
     const ColumnDef& lead = m_def->columns[static_cast<size_t>(m_keyCols.front())];
     const QString where = lead.name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     binds.prepend(values.front().left(lead.width));
-    std::vector<Row> rows = fetch(where, binds, orderBy(), kBatch);
+    std::vector<Row> rows = fetch(where, binds, m_orderBy, kBatch);
     if (rows.empty()) {
         last();
         return;
@@ -527,11 +542,7 @@ void Table::post()
         q.finish();
         m_edit.id = id;
     } else if (!names.isEmpty()) {
-        QStringList sets;
-        for (const QString& n : names)
-            sets << n + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(m_sqlName, sets.join(QStringLiteral(", ")), rowId());
+        const QString& sql = updateSql();
         QSqlQuery& q = prepared(sql);
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
@@ -552,6 +563,25 @@ void Table::post()
             posted.bytes.emplace(i, b);
     m_state = State::Browse;
     setCurrent(std::move(posted));
+}
+
+// The UPDATE of the changed columns, in column order.
+const QString& Table::updateSql()
+{
+    QByteArray changed(static_cast<qsizetype>(m_dirty.size()), '0');
+    for (size_t i = 0; i < m_dirty.size(); ++i)
+        if (m_dirty[i])
+            changed[static_cast<qsizetype>(i)] = '1';
+    auto it = m_updateSql.find(changed);
+    if (it == m_updateSql.end()) {
+        QStringList sets;
+        for (size_t i = 0; i < m_dirty.size(); ++i)
+            if (m_dirty[i])
+                sets << m_def->columns[i].name + QStringLiteral(" = ?");
+        it = m_updateSql.insert(changed, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                             .arg(m_sqlName, sets.join(QStringLiteral(", ")), rowId()));
+    }
+    return *it;
 }
 
 void Table::remove()

@@ -102,8 +102,12 @@ private:
 
     QSqlQuery& prepared(const QString& sql);
     void execOrThrow(QSqlQuery& q, const QString& sql);
+    // The SELECT of the read columns with an optional condition, order and limit.
+    QString selectSql(const QString& where, const QString& order, int limit) const;
     std::vector<Row> fetch(const QString& where, const QVariantList& binds, const QString& order, int limit);
+    std::vector<Row> fetchSql(const QString& sql, const QVariantList& binds);
     QString orderBy(bool descending = false) const;
+    const QString& updateSql();
     void afterCondition(const Row& row, QString* where, QVariantList* binds) const;
     void setCurrent(std::optional<Row> row);
     // The first of a non-empty read-ahead batch becomes current, the rest wait.
@@ -124,7 +128,14 @@ private:
     std::vector<int> m_charCols;  // column indexes of the character columns read
     std::vector<bool> m_read;     // per column: read from the database
     QStringList m_fieldNames;     // empty: all columns
-    QHash<int, QString> m_findSql;  // find key SQL per number of key values
+    // Statements that a walk or a look-up repeats, built once: they depend
+    // only on the field list and the index.
+    QHash<int, QString> m_findSql;  // find key SELECT per number of key values
+    QString m_orderBy;
+    QString m_firstSql;
+    QString m_byIdSql;
+    QHash<QByteArray, QString> m_updateSql;  // UPDATE per set of changed columns
+    mutable QHash<QString, int> m_columnIndex;  // column names as callers spell them
     std::vector<std::pair<QString, Calculated>> m_calculated;
 
     State m_state = State::Inactive;

@@ -181,7 +181,8 @@ double bulkInsertDays(db::Database& db)
     return total;
 }
 
-// Reading the columns the monthly job reads, doing nothing with them.
+// Reading the columns the monthly job reads through the driver (db::Query),
+// doing nothing with them: what the job paid before it scanned them itself.
 double bareReadMonth(db::Database& db)
 {
     const auto start = std::chrono::steady_clock::now();

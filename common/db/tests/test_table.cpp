@@ -204,6 +204,46 @@ TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
     EXPECT_EQ(t.recordCount(), 0);
 }
 
+// Edits of different columns in turn, with names in any letter case: each
+// post writes the columns it changed and only those.
+TEST_P(TableTest, EachPostWritesTheColumnsItChanged)
+{
+    Table t(db(), QStringLiteral("CUSERCS"));
+    t.setIndexName(QStringLiteral("I_CARDNO"));
+    t.open();
+    addRow(t, {{QStringLiteral("T_CARDNO"), QStringLiteral("000001")}, {QStringLiteral("T_STAFFN"), QStringLiteral("Ann")}});
+    addRow(t, {{QStringLiteral("T_CARDNO"), QStringLiteral("000002")}, {QStringLiteral("T_STAFFN"), QStringLiteral("Bob")}});
+    struct Step { const char* card; std::vector<std::pair<const char*, const char*>> values; };
+    const Step steps[] = {
+        {"000001", {{"T_CTRL", "C1"}}},
+        {"000001", {{"T_DOOR", "D1"}}},
+        {"000002", {{"t_ctrl", "C2"}, {"T_LDATE", "20040309"}}},
+        {"000001", {{"T_LDATE", "20040310"}}},
+        {"000002", {{"T_Door", "D2"}}},
+        {"000001", {{"t_ctrl", "C3"}}},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(t.findKey({QLatin1String(step.card)}));
+        t.edit();
+        for (const auto& [column, value] : step.values)
+            t.setFieldText(QLatin1String(column), QLatin1String(value));
+        t.post();
+        for (const auto& [column, value] : step.values)
+            EXPECT_EQ(t.fieldText(QString::fromLatin1(column).toUpper()), QLatin1String(value));
+    }
+    auto other = reconnect();
+    Table seen(*other, QStringLiteral("CUSERCS"));
+    seen.setIndexName(QStringLiteral("I_CARDNO"));
+    seen.open();
+    const char* expected[][5] = {{"000001", "Ann", "C3", "D1", "20040310"}, {"000002", "Bob", "C2", "D2", "20040309"}};
+    for (const auto& row : expected) {
+        ASSERT_TRUE(seen.findKey({QLatin1String(row[0])}));
+        const char* columns[] = {"T_CARDNO", "t_staffn", "T_CTRL", "T_Door", "T_LDATE"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(seen.fieldText(QLatin1String(columns[i])), QLatin1String(row[i])) << row[0] << " " << columns[i];
+    }
+}
+
 TEST_P(TableTest, PicturesAreBinaryAndReadOnDemand)
 {
     QByteArray photo;

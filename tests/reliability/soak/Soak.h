@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -45,6 +46,19 @@ inline quint16 freePort()
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
+}
+
+// Polls done() until it holds or timeoutMs pass; whether it holds.
+template <class Done>
+bool waitFor(Done done, int timeoutMs, int pollMs = 100)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    }
+    return true;
 }
 
 inline QStringList readLines(QProcess& p)
@@ -93,6 +107,23 @@ inline Stored readDailyFiles(const QString& logFolder)
         }
     }
     return s;
+}
+
+// The daily files as far as they can be read now: the server may be writing
+// them, and a record it is appending may make a read fail until it is done.
+inline std::optional<Stored> tryReadDailyFiles(const QString& logFolder)
+{
+    try {
+        return readDailyFiles(logFolder);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Installs the site and two more operators into the folder's embedded database.
@@ -261,7 +292,22 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
         ASSERT_TRUE(p->waitForStarted());
         clients.push_back(std::move(p));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // let the clients log on before the load starts
+    // The load starts once every client has logged on: its own log-on ("SG"
+    // from its address) has reached it.
+    for (int i = 0; i < 3; ++i) {
+        const QString out = QDir(dir.path()).filePath(QStringLiteral("client%1.out").arg(i));
+        const QByteArray address = QStringLiteral("127.0.0.%1").arg(i + 2).toLatin1();
+        const bool loggedOn = waitFor(
+            [&] {
+                for (const QByteArray& l : readFile(out).split('\n'))
+                    if (l.contains(" SG ") && l.trimmed().endsWith(" " + address))
+                        return true;
+                return clients[std::size_t(i)]->state() != QProcess::Running;
+            },
+            60000);
+        ASSERT_TRUE(loggedOn && clients[std::size_t(i)]->state() == QProcess::Running)
+            << "client " << i << " did not log on: " << readFile(out.chopped(3) + QStringLiteral("err")).toStdString();
+    }
 
     // Load
     QElapsedTimer elapsed;
@@ -322,10 +368,37 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
     ASSERT_TRUE(allCollected(st)) << "every controller's events collected";
     const qint64 collectMs = elapsed.elapsed();
     samples.push_back(memoryAndThreads(serverPid));
-    // Let the store timer and the clients catch up, reading the feed meanwhile.
-    QDeadlineTimer settle(8000);
-    while (!settle.hasExpired())
+    // Wait until the daily files hold every event, and each client and the
+    // feed have caught up with them, reading the feed meanwhile.
+    static const QRegularExpression clientLine(
+        QStringLiteral("^(\\S+) (\\S+) (\\S+) .*bus (\\S*) unit (\\S*) reader \\S* card (\\S*)"));
+    auto clientControllerLines = [&](int i) {
+        qsizetype n = 0;
+        for (const QByteArray& l : readFile(QDir(dir.path()).filePath(QStringLiteral("client%1.out").arg(i))).split('\n')) {
+            const auto m = clientLine.match(QString::fromLatin1(l));
+            n += m.hasMatch() && m.captured(3).startsWith(u'C');
+        }
+        return n;
+    };
+    auto caughtUp = [&] {
         readFeed();
+        const std::optional<Stored> now = tryReadDailyFiles(QDir(dir.path()).filePath(QStringLiteral("Log")));
+        if (!now)
+            return false;
+        long long controllerRows = 0;
+        for (const auto& [k, v] : st) {
+            const auto it = now->eventsPerUnit.find(k);
+            if (it == now->eventsPerUnit.end() || it->second < v.first)
+                return false;
+            controllerRows += it->second;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (clientControllerLines(i) < controllerRows)
+                return false;
+        return feedLines.size() >= now->keys.size();
+    };
+    if (!waitFor(caughtUp, 60000, 0))
+        report << "soak: the daily files, the clients or the feed did not catch up within 60 s\n";
 
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(60000));
@@ -350,8 +423,6 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
     EXPECT_EQ(stored.keys.filter(QRegularExpression(QStringLiteral("^\\S+ \\S+ SK "))).size(), 0) << "no unit went down";
 
     // Clients: the stored stream in order, nothing twice.
-    static const QRegularExpression clientLine(
-        QStringLiteral("^(\\S+) (\\S+) (\\S+) .*bus (\\S*) unit (\\S*) reader \\S* card (\\S*)"));
     std::vector<qsizetype> clientCounts;
     for (int i = 0; i < 3; ++i) {
         QFile f(QDir(dir.path()).filePath(QStringLiteral("client%1.out").arg(i)));

@@ -37,6 +37,37 @@ bool fileContains(const QString& path, const char* text)
     return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
 }
 
+qsizetype controllerRows(const QString& log)
+{
+    const std::optional<Stored> s = tryReadDailyFiles(log);
+    qsizetype n = 0;
+    if (s)
+        for (const auto& [unit, count] : s->eventsPerUnit)
+            n += count;
+    return n;
+}
+
+// Each unit's newest event, by its card number: the simulator numbers a
+// unit's cards 000000, 000001, ... in the order it makes the events.
+bool newestEventsStored(const QString& log, const std::map<std::pair<int, int>, std::pair<long long, long long>>& st)
+{
+    const std::optional<Stored> s = tryReadDailyFiles(log);
+    if (!s)
+        return false;
+    std::set<QString> stored;
+    for (const QString& k : s->keys) {
+        const QStringList p = k.split(u' ');
+        if (p.value(2).startsWith(u'C'))
+            stored.insert(QStringLiteral("%1 %2 %3").arg(p[3].toInt()).arg(p[4].toInt()).arg(p.value(5)));
+    }
+    for (const auto& [unit, v] : st) {
+        const QString newest = QStringLiteral("%1").arg((v.first - 1) % 1000000, 6, 10, QLatin1Char('0'));
+        if (v.first > 0 && !stored.count(QStringLiteral("%1 %2 %3").arg(unit.first).arg(unit.second).arg(newest)))
+            return false;
+    }
+    return true;
+}
+
 TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
 {
     gv::test::TempDir dir;
@@ -66,7 +97,20 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
     ASSERT_GT(before, 60) << "the first server stored transactions";
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // events wait in the controllers meanwhile
+    // Events pile up in the controllers while no server polls them.
+    const auto atKill = sim.status(units);
+    ASSERT_EQ(int(atKill.size()), units);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto now = sim.status(units);
+            for (const auto& [unit, v] : atKill)
+                if (now.count(unit) == 0 || now.at(unit).first < v.first + 5)
+                    return false;
+            return true;
+        },
+        30000))
+        << "every controller made events while the server was down";
+    const qsizetype storedAtRestart = controllerRows(log);
 
     QProcess second;
     startServer(second, dir.path(), sim, ports);
@@ -83,7 +127,9 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
     }
     ASSERT_EQ(logins, 2) << "the second server logged in; stderr: " << QFile(QDir(dir.path()).filePath("server.err")).size();
 
-    std::this_thread::sleep_for(std::chrono::seconds(5));  // load on the second server
+    // Load on the second server: it stores 25 more events a unit (5 s of traffic).
+    ASSERT_TRUE(waitFor([&] { return controllerRows(log) >= storedAtRestart + 25 * units; }, 120000))
+        << "the second server stored the events of the load";
     sim.command(QStringLiteral("traffic * * 0"), 1);
     QDeadlineTimer drain(120000);
     auto st = sim.status(units);
@@ -100,7 +146,10 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
         st = sim.status(units);
     }
     ASSERT_TRUE(collected()) << "the second server collected everything";
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // store timer
+    // The store timer writes what the second server collected: every unit's
+    // newest event reaches the daily files.
+    ASSERT_TRUE(waitFor([&] { return newestEventsStored(log, st); }, 30000))
+        << "the second server stored every unit's newest event";
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
