@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -78,6 +79,9 @@ bool TServerCore::start(QString* error)
 
     m_settings = std::make_unique<server::TServerSettings>(m_config.programFolder);
     m_ini = m_settings->loadServerIni();
+    const db::PasswordPolicy passwords{m_ini.keepPlainPasswords,
+                                       std::max(m_ini.passwordIterations, db::PasswordPolicy::kMinIterations)};
+    m_users.setPasswordPolicy(passwords);
     m_lang = std::make_unique<lang::TTSLEngine>(m_config.programFolder, lang::ProgramKind::Server);
     const auto tr = m_lang->translator();
 
@@ -157,6 +161,8 @@ bool TServerCore::start(QString* error)
     m_session = std::make_unique<server::TServerSession>(m_config.programFolder, m_boxes, *m_log, *m_settings,
                                                          m_clock);
     m_session->setTranslator(tr);
+    m_session->setPasswordPolicy(passwords);
+    m_session->setWarningSink([this](const QString& w) { message(w); });
     createRebuild(tr);
 
     // Lines and records flow from the start ("SI" is written at once).
