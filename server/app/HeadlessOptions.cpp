@@ -80,6 +80,14 @@ const std::vector<Option>& table()
         {"password", true, [](ServerOptions& o, const QString& v) { o.password = v; return QString(); },
          "operator password (visible in the process list: prefer the two below)"},
         {"password-file", true, readPasswordFile, "file whose first line is the password"},
+        {"backup-program", true,
+         [](ServerOptions& o, const QString& v) {
+             if (!QDir::isAbsolutePath(v.trimmed()))
+                 return QStringLiteral("backup-program must be an absolute path");
+             o.core.backupProgram = v.trimmed();
+             return QString();
+         },
+         "absolute path of gvbackup; default: beside gvserver"},
         {"bus0", true, [](ServerOptions& o, const QString& v) { return setBus(o, 0, v); },
          "serial port of bus 0: COM1..COM8 (section Ports of Tavrin.ini), a device path, or none;"
          " default Bus1 of Tavrin.ini"},

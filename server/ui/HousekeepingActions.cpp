@@ -7,6 +7,7 @@
 #include "server/ui/DialogRunner.h"
 #include "server/ui/HousekeepingDialogs.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 
 namespace gv::ui {
@@ -89,7 +90,9 @@ int HousekeepingActions::eraseAttendance()
 
 bool HousekeepingActions::backup()
 {
-    return m_hk->startBackup(*m_parts.processStarter, m_core.config().programFolder);
+    const QString program = server::THousekeeping::backupProgramPath(m_core.config().backupProgram,
+                                                                     QCoreApplication::applicationDirPath());
+    return m_hk->startBackup(*m_parts.processStarter, program, m_core.config().programFolder);
 }
 
 void HousekeepingActions::softwareSetting()
