@@ -1,5 +1,6 @@
 #include "common/DebugLog.h"
 
+#include "common/FileModes.h"
 #include "common/Win1252.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ bool TDebugLog::Append(const QString& message) const
                   "Date                     Message\r\n"
                   "----                     -------\r\n";
         out += win1252::encode(stamp + QStringLiteral("      ") + message) + "\r\n";
-        ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(out) == out.size();
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnlyFile) && f.write(out) == out.size();
         if (ok)
             ok = f.flush();
     }

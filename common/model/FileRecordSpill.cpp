@@ -1,5 +1,6 @@
 #include "common/model/FileRecordSpill.h"
 
+#include "common/FileModes.h"
 #include "common/model/TransLines.h"
 #include "common/model/Win1252Text.h"
 
@@ -7,7 +8,7 @@ namespace gv::model {
 
 FileRecordSpill::FileRecordSpill(const QString& path) : m_file(path)
 {
-    if (m_file.open(QIODevice::ReadWrite)) {
+    if (m_file.open(QIODevice::ReadWrite, kOwnerOnlyFile)) {
         const qint64 whole = m_file.size() / StoredRecordLineLength;
         m_file.resize(whole * StoredRecordLineLength);  // drop a torn last record
         m_count = static_cast<std::size_t>(whole);

@@ -1,9 +1,13 @@
 #include "server/app/HeadlessOptions.h"
 
+#include "common/FileModes.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -45,6 +49,9 @@ QString readPasswordFile(ServerOptions& o, const QString& path)
         return QStringLiteral("cannot read the password file %1").arg(path);
     const QByteArray first = f.readLine(4096);
     o.password = QString::fromUtf8(first).remove(u'\r').remove(u'\n');
+    const QString w = exposedFileWarning(path, QStringLiteral("The password file"));
+    if (!w.isEmpty())
+        o.warnings << w;
     return {};
 }
 
@@ -248,6 +255,9 @@ ParsedOptions parseServerOptions(const QStringList& args, const Environment& env
         r.error = readConfigFile(config, fromFile);
         if (!r.error.isEmpty())
             return r;
+        const QString w = exposedFileWarning(config, QStringLiteral("The option file"));
+        if (!w.isEmpty())
+            r.options.warnings << w;
     }
     for (const Pairs* pairs : {&fromFile, &fromLine}) {
         for (const auto& [key, value] : *pairs) {
@@ -269,6 +279,13 @@ ParsedOptions parseServerOptions(const QStringList& args, const Environment& env
     o.folder = QDir(o.folder).absolutePath();
     o.core.programFolder = o.folder;
     return r;
+}
+
+void forgetPasswordVariable()
+{
+    if (char* value = std::getenv("GV_SERVER_PASSWORD"))
+        std::memset(value, 0, std::strlen(value));
+    qunsetenv("GV_SERVER_PASSWORD");
 }
 
 QString usageText()

@@ -1,5 +1,6 @@
 #include "server/core/ServerCore.h"
 
+#include "common/FileModes.h"
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
@@ -70,8 +71,7 @@ bool TServerCore::start(QString* error)
     if (m_started)
         return true;
     const QDir folder(m_config.programFolder);
-    if (m_config.programFolder.isEmpty() || !folder.mkpath(QStringLiteral("Log")) ||
-        !folder.mkpath(QStringLiteral("Export"))) {
+    if (m_config.programFolder.isEmpty() || !makePrivateFolder(m_logFolder) || !makePrivateFolder(m_exportFolder)) {
         if (error)
             *error = QStringLiteral("cannot use the program folder %1").arg(m_config.programFolder);
         return false;

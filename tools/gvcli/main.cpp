@@ -1,5 +1,6 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
+#include "common/FileModes.h"
 #include "link/client/ClientLink.h"
 
 #include <QCommandLineParser>
@@ -63,6 +64,7 @@ int watch(ClientLink& link, int count, int seconds)
 
 int main(int argc, char** argv)
 {
+    gv::useOwnerOnlyFileModes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gvcli"));
     QCommandLineParser p;

@@ -1,4 +1,5 @@
 // gv::app::runWindow: the window front end of gvserver (see server/app/main.cpp).
+#include "common/FileModes.h"
 #include "common/widgets/QtMessagePresenter.h"
 #include "language/TTSLEngine.h"
 #include "language/widgets/WindowTranslator.h"
@@ -23,7 +24,7 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
     MessageBoxes boxes(presenter, &sound);
     const QString title = QStringLiteral("Gardova Server");
 
-    if (!QDir().mkpath(options.folder)) {
+    if (!makePrivateFolder(options.folder)) {
         boxes.Error(title, QStringLiteral("Cannot create the program folder ") + options.folder);
         return 1;
     }
