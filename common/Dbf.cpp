@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/DbfFormat.h"
 #include "common/DbfMemo.h"
+#include "common/FileModes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -245,7 +246,7 @@ Table Table::create(const QString& path, const std::vector<Field>& fields)
     Layout layout = detail::makeLayout(fields);
     removeTable(path);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
         throw DbfError(QStringLiteral("%1: cannot create: %2").arg(path, f.errorString()));
     QByteArray bytes = detail::headerBytes(layout, QDate::currentDate());
     bytes.append(detail::kEofMarker);

@@ -2,6 +2,7 @@
 
 #include "common/Dbf.h"
 #include "common/DbfFormat.h"
+#include "common/FileModes.h"
 #include "common/Win1252.h"
 
 #include <QBuffer>
@@ -33,7 +34,7 @@ QString MemoFile::companionPath(const QString& dbfPath, const char* suffix)
 void MemoFile::create(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
         throw DbfError(QStringLiteral("cannot create memo file %1: %2").arg(path, f.errorString()));
     QByteArray block(kBlockSize, '\0');
     block[0] = 1;

@@ -1,6 +1,7 @@
 #include "common/DebugLog.h"
 
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 
 #include <QFile>
 
@@ -48,7 +49,7 @@ bool TDebugLog::Append(const QString& message) const
                   "Date                     Message\r\n"
                   "----                     -------\r\n";
         out += codepage::current().encode(stamp + QStringLiteral("      ") + message) + "\r\n";
-        ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(out) == out.size();
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnlyFile) && f.write(out) == out.size();
         if (ok)
             ok = f.flush();
         if (ok)

@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,7 +257,9 @@ bool TIniFile::save()
         out += "\r\n";
     }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+    const bool created = !QFileInfo::exists(m_path);
+    if (!f.open(QIODevice::WriteOnly) || (created && !f.setPermissions(kOwnerOnlyFile)) ||
+        f.write(out) != out.size() || !f.commit()) {
         load();  // memory shows what the file holds
         return false;
     }

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "common/FileModes.h"
+
 namespace gv::lang {
 
 TTSLEngine::TTSLEngine(QString programFolder, ProgramKind kind)
@@ -16,7 +18,7 @@ TTSLEngine::TTSLEngine(QString programFolder, ProgramKind kind)
 {
     m_on = readMultiLanguage(m_folder);
     const QString languages = findNoCase(m_folder, LanguagesFolder);
-    if (!QDir().mkpath(languages))
+    if (!makePrivateFolder(languages))
         qWarning("TTSLEngine: cannot create %s", qPrintable(languages));
 }
 

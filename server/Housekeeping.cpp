@@ -1,5 +1,7 @@
 #include "server/Housekeeping.h"
 
+#include <QDir>
+
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
@@ -193,12 +195,19 @@ int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range, con
 
 // --- Backup ----------------------------------------------------------------
 
-bool THousekeeping::startBackup(IProcessStarter& starter, const QString& workingFolder)
+QString THousekeeping::backupProgramPath(const QString& configured, const QString& installFolder)
+{
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
+        return QDir::cleanPath(configured);
+    return QDir(installFolder).filePath(QString::fromLatin1(BackupProgram));
+}
+
+bool THousekeeping::startBackup(IProcessStarter& starter, const QString& programPath, const QString& workingFolder)
 {
     if (!maintenanceAllowed())
         return false;
     QString problem;
-    if (!starter.startDetached(QString::fromLatin1(BackupProgram), workingFolder, &problem)) {
+    if (!starter.startDetached(programPath, workingFolder, &problem)) {
         m_boxes.Error(kTitle, problem);
         return false;
     }

@@ -70,7 +70,12 @@ public:
 
     // --- Backup and restore --------------------------------------------
     static constexpr const char* BackupProgram = "gvbackup";
-    bool startBackup(IProcessStarter& starter, const QString& workingFolder);
+    // Where gvbackup is started from: the configured path when it is
+    // absolute, else the programs' own install folder (that of the running
+    // program) - never the program folder, which the service account may write.
+    static QString backupProgramPath(const QString& configured, const QString& installFolder);
+    // Starts the program at programPath in the working (program) folder.
+    bool startBackup(IProcessStarter& starter, const QString& programPath, const QString& workingFolder);
 
 private:
     void addEvent(const char* code);

@@ -6,22 +6,15 @@
 
 namespace gv::server {
 
-bool TProcessStarter::startDetached(const QString& program, const QString& workingFolder, QString* error)
+bool TProcessStarter::startDetached(const QString& programPath, const QString& workingFolder, QString* error)
 {
-    const QDir dir(workingFolder);
-    QString path;
-    for (const QString& name : {program, program + QStringLiteral(".exe")}) {
-        const QFileInfo fi(dir.filePath(name));
-        if (fi.isFile() && fi.isExecutable()) {
-            path = fi.absoluteFilePath();
-            break;
-        }
-    }
-    if (path.isEmpty()) {
+    const QFileInfo fi(programPath);
+    if (!fi.isAbsolute() || !fi.isFile() || !fi.isExecutable()) {
         if (error)
-            *error = QStringLiteral("The program \"%1\" was not found in %2.").arg(program, dir.absolutePath());
+            *error = QStringLiteral("The program \"%1\" was not found in %2.").arg(fi.fileName(), fi.absolutePath());
         return false;
     }
+    const QString path = fi.absoluteFilePath();
     if (!QProcess::startDetached(path, {}, workingFolder)) {
         if (error)
             *error = QStringLiteral("The program \"%1\" could not be started.").arg(path);

@@ -104,8 +104,9 @@ public:
 class IProcessStarter {
 public:
     virtual ~IProcessStarter() = default;
-    // False with a message for the operator when the program cannot be started.
-    virtual bool startDetached(const QString& program, const QString& workingFolder, QString* error) = 0;
+    // programPath is the program's full path; False with a message for the
+    // operator when the program cannot be started.
+    virtual bool startDetached(const QString& programPath, const QString& workingFolder, QString* error) = 0;
 };
 
 // The store's last writing at shutdown.

@@ -11,15 +11,10 @@
 #include "common/model/CodePageText.h"
 #include "server/ServerSettings.h"
 
+#include <QDebug>
+
 namespace gv::server {
 namespace {
-
-QString chopTrailingBlanks(QString s)
-{
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
-    return s;
-}
 
 const QString kTitle = QString::fromLatin1(kServerTitle);
 
@@ -30,10 +25,24 @@ TServerSession::TServerSession(QString programFolder, IMessageBoxes& boxes, ITra
     : m_folder(std::move(programFolder)), m_boxes(boxes), m_log(log), m_settings(settings), m_clock(clock),
       m_timeWatch(clock)
 {
-    m_connect = [folder = m_folder](const db::Connection& c) {
-        const db::DataSource source = db::DataSourceRegistry(folder).resolve(c.servId, c.dbEngine);
+    m_connect = [this](const db::Connection& c) {
+        QStringList warnings;
+        const db::DataSource source = db::DataSourceRegistry(m_folder).resolve(c.servId, c.dbEngine, &warnings);
+        for (const QString& w : warnings)
+            warnOnce(w);
         return std::make_unique<db::Database>(source);
     };
+}
+
+void TServerSession::warnOnce(const QString& text)
+{
+    if (m_warned.contains(text))
+        return;
+    m_warned << text;
+    if (m_warn)
+        m_warn(text);
+    else
+        qWarning().noquote() << text;
 }
 
 TServerSession::~TServerSession() = default;
@@ -100,6 +109,7 @@ LoginOutcome TServerSession::login(const QString& servId, const QString& userIdI
         db::createMissingTables(*m_db);
         db::seedEmptyTables(*m_db);
         db::normaliseCodes(*m_db);
+        db::securePasswordColumns(*m_db, m_policy);
         for (int i = 0; i < steps.size(); ++i)
             if (m_progress)
                 m_progress(steps[i], 5 + i * 95 / int(steps.size() - 1));
@@ -120,8 +130,8 @@ LoginOutcome TServerSession::checkUser(const QString& userId, const QString& pas
         error(QStringLiteral("Can not find User ID !!"));
         return LoginOutcome::UnknownUser;
     }
-    const QString stored = chopTrailingBlanks(users.fieldText("T_PASS"));
-    if (stored != password) {
+    db::StoredPassword stored;
+    if (!db::verifyOperatorPassword(*m_db, users.fieldText("T_USERID"), password, m_policy, &stored)) {
         error(QStringLiteral("Incorrect password !!"));
         m_log.addEvent(QStringLiteral("S5"), userId);
         return LoginOutcome::WrongPassword;
@@ -133,7 +143,7 @@ LoginOutcome TServerSession::checkUser(const QString& userId, const QString& pas
 
     m_op.userId = userId;
     m_op.name = users.fieldText("T_USERN").trimmed();
-    m_op.password = stored;
+    m_op.passwordHash = stored.hash;
     m_op.menuKey = db::normaliseCode(users.fieldText("T_MENU").trimmed());
     m_loggedIn = true;
     m_log.addEvent(QStringLiteral("SG"), userId);
@@ -144,7 +154,7 @@ LoginOutcome TServerSession::checkUser(const QString& userId, const QString& pas
 
 bool TServerSession::confirmPassword(const QString& entered)
 {
-    if (m_loggedIn && chopTrailingBlanks(entered) == m_op.password)
+    if (m_loggedIn && db::hashMatches(m_op.passwordHash, db::withoutTrailingBlanks(entered)))
         return true;
     error(QStringLiteral("Wrong Password"));
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/ConnectionList.h"
+#include "common/db/Passwords.h"
 #include "server/MenuRights.h"
 #include "server/MonitorTexts.h"
 #include "server/ServerInterfaces.h"
@@ -28,7 +29,7 @@ class TServerSettings;
 struct TOperator {
     QString userId;
     QString name;
-    QString password;  // trailing blanks removed
+    QString passwordHash;  // T_PASSHASH as of the log-in
     QString menuKey;   // T_MENU, two digits
 };
 
@@ -63,6 +64,11 @@ public:
     void setConnector(Connector c) { m_connect = std::move(c); }
     void setProgress(Progress p) { m_progress = std::move(p); }
     void setTranslator(Translator tr) { m_tr = std::move(tr); }
+    // How passwords are kept (GVCSSVR.INI [Security]); default: hash only.
+    void setPasswordPolicy(const db::PasswordPolicy& p) { m_policy = p; }
+    // Problems worth a log line, each given once per session (a registry
+    // file others can read, a data source on default credentials).
+    void setWarningSink(std::function<void(const QString&)> f) { m_warn = std::move(f); }
 
     // The nineteen table-loading steps the progress window shows.
     static const QStringList& tableSteps();
@@ -80,7 +86,8 @@ public:
     // The main database of the session; nullptr before the first log-in.
     db::Database* database() { return m_db.get(); }
 
-    // "Password Entry": equal (trailing blanks removed, exact case) or "Wrong Password".
+    // "Password Entry": the operator's password (trailing blanks removed, exact
+    // case, checked against the hash of the log-in) or "Wrong Password".
     bool confirmPassword(const QString& entered);
 
     LogoutOutcome logout(bool alarmPending, const PasswordPrompt& prompt);
@@ -102,6 +109,7 @@ public:
 private:
     QString tr(const QString& s) const { return m_tr ? m_tr(s) : s; }
     void error(const QString& text);
+    void warnOnce(const QString& text);
     LoginOutcome checkUser(const QString& userId, const QString& password);
 
     QString m_folder;
@@ -112,6 +120,9 @@ private:
     Connector m_connect;
     Progress m_progress;
     Translator m_tr;
+    db::PasswordPolicy m_policy;
+    std::function<void(const QString&)> m_warn;
+    QStringList m_warned;
     std::unique_ptr<db::Database> m_db;
     bool m_loggedIn = false;
     bool m_exitRecorded = false;

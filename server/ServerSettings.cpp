@@ -32,6 +32,8 @@ ServerIni TServerSettings::loadServerIni()
     s.saveTransactions = ini.ReadWriteString("Logging", "Save Transaction To DBF", d.saveTransactions);
     s.commandTimeOut = ini.ReadWriteInteger("CVTmOut", "Time", d.commandTimeOut);
     s.userId = ini.ReadWriteString("UserId", "Data", d.userId);
+    s.keepPlainPasswords = ini.ReadWriteInteger("Security", "KeepPlainPasswords", d.keepPlainPasswords ? 1 : 0) == 1;
+    s.passwordIterations = ini.ReadWriteInteger("Security", "PasswordIterations", d.passwordIterations);
     return s;
 }
 

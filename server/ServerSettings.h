@@ -17,6 +17,8 @@ struct ServerIni {
     QString saveTransactions = "Yes";      // [Logging] Save Transaction To DBF (kept, no effect)
     int commandTimeOut = 6;     // [CVTmOut] Time: command time-out of the command thread
     QString userId = "Tavrin";  // [UserId] Data: last operator
+    bool keepPlainPasswords = false;  // [Security] KeepPlainPasswords: 1 keeps T_PASS for older programs
+    int passwordIterations = 100000;  // [Security] PasswordIterations: of new password hashes
 };
 
 // The server's keys of the shared "Tavrin.ini".

@@ -1,5 +1,6 @@
 #include "common/db/DataSourceRegistry.h"
 
+#include "common/FileModes.h"
 #include "common/IniFile.h"
 #include "common/db/DbError.h"
 
@@ -30,8 +31,13 @@ QStringList DataSourceRegistry::names() const
     return TIniFile(registryPath()).ReadSections();
 }
 
-DataSource DataSourceRegistry::resolve(const QString& name, const QString& dbEngine) const
+DataSource DataSourceRegistry::resolve(const QString& name, const QString& dbEngine, QStringList* warnings) const
 {
+    const auto warn = [warnings](const QString& w) {
+        if (warnings && !w.isEmpty())
+            warnings->append(w);
+    };
+    warn(exposedFileWarning(registryPath(), QStringLiteral("The data source registry")));
     DataSource ds;
     ds.name = name;
     ds.dbEngine = dbEngine;
@@ -60,10 +66,18 @@ DataSource DataSourceRegistry::resolve(const QString& name, const QString& dbEng
         ds.database = QDir(m_folder).filePath(ds.database);
     ds.host = ini.ReadString(name, QStringLiteral("Host"), QString());
     ds.port = ini.ReadInteger(name, QStringLiteral("Port"), 0);
-    if (ini.ValueExists(name, QStringLiteral("User")))
+    const bool userGiven = ini.ValueExists(name, QStringLiteral("User"));
+    const bool passwordGiven = ini.ValueExists(name, QStringLiteral("Password"));
+    if (userGiven)
         ds.user = ini.ReadString(name, QStringLiteral("User"), QString());
-    if (ini.ValueExists(name, QStringLiteral("Password")))
+    if (passwordGiven)
         ds.password = ini.ReadString(name, QStringLiteral("Password"), QString());
+    if (ds.engine != Engine::SQLite && (!userGiven || !passwordGiven))
+        warn(QStringLiteral("Data source %1 uses the engine's default %2: set User and Password in %3")
+                 .arg(name, !userGiven && !passwordGiven ? QStringLiteral("credentials")
+                            : userGiven                  ? QStringLiteral("password")
+                                                         : QStringLiteral("user"),
+                      QLatin1String(kFileName)));
     ds.schema = ini.ReadString(name, QStringLiteral("Schema"), QString());
     ds.options = ini.ReadString(name, QStringLiteral("Options"), QString());
     return ds;

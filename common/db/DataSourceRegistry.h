@@ -27,8 +27,11 @@ public:
     // dbEngine is the DBEngine text of the chosen connection list row. Its
     // credentials are sa (no password) for "MS-SQL Server" and SYSDBA with
     // the database password otherwise; User and Password of the registry
-    // override them. Throws DbError on an unknown Driver value.
-    DataSource resolve(const QString& name, const QString& dbEngine = QString()) const;
+    // override them. Throws DbError on an unknown Driver value. Warnings, when
+    // asked for: the registry file is readable by other accounts; a server
+    // data source runs on the engine's default credentials.
+    DataSource resolve(const QString& name, const QString& dbEngine = QString(),
+                       QStringList* warnings = nullptr) const;
 
 private:
     QString m_folder;

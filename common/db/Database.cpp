@@ -1,6 +1,10 @@
 #include "common/db/Database.h"
 
+#include "common/FileModes.h"
 #include "common/db/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -40,6 +44,13 @@ Database::Database(DataSource source)
         throw DbError(QStringLiteral("The database driver %1 is not installed").arg(driver));
     m_db = QSqlDatabase::addDatabase(driver, m_name);
     m_db.setDatabaseName(m_source.database);
+    if (m_source.engine == Engine::SQLite && !m_source.database.isEmpty() && m_source.database != u":memory:" &&
+        !QFileInfo::exists(m_source.database)) {
+        // A new embedded database holds every operator's password hash: owner only.
+        QFile file(m_source.database);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile))
+            file.close();
+    }
     if (m_source.engine != Engine::SQLite) {
         m_db.setHostName(m_source.host);
         if (m_source.port > 0)

@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace gv::db {
 
@@ -68,6 +69,21 @@ QStringList createIndexSql(const Database& db, const TableDef& table)
     return out;
 }
 
+QStringList addMissingColumnsSql(Database& db, const TableDef& table)
+{
+    const QSqlRecord have = db.connection().record(db.dialect().catalogueName(db.tableName(table.name)));
+    QStringList out;
+    if (have.isEmpty())
+        return out;  // the driver cannot list the columns: leave the table as it is
+    const Dialect& d = db.dialect();
+    for (const ColumnDef& c : table.columns)
+        if (have.indexOf(c.name) < 0)
+            out << QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                       .arg(db.tableName(table.name), c.name,
+                            c.kind == ColumnKind::Binary ? d.blobType() : d.charType(c.width));
+    return out;
+}
+
 void createMissingTables(Database& db)
 {
     auto run = [&db](const QString& sql) {
@@ -81,6 +97,9 @@ void createMissingTables(Database& db)
         const bool created = !db.tableExists(t.name);
         if (created)
             for (const QString& sql : createTableSql(db, t))
+                run(sql);
+        else
+            for (const QString& sql : addMissingColumnsSql(db, t))
                 run(sql);
         if (created || indexesIdempotent)
             for (const QString& sql : createIndexSql(db, t))

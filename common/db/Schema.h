@@ -47,7 +47,12 @@ const TableDef& requireTable(const QString& name);
 QStringList createTableSql(const Database& db, const TableDef& table);
 QStringList createIndexSql(const Database& db, const TableDef& table);
 
-// Creates every missing shared table and index.
+// ALTER statements for the columns of the definition that an existing table
+// lacks (tables made by an earlier version).
+QStringList addMissingColumnsSql(Database& db, const TableDef& table);
+
+// Creates every missing shared table and index, and adds missing columns to
+// existing tables.
 void createMissingTables(Database& db);
 
 }  // namespace gv::db

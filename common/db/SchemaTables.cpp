@@ -163,7 +163,7 @@ std::vector<TableDef> build()
     {
         TableDef t{QStringLiteral("CSUSERCS"), {}, {idx("I_USERID", {"T_USERID"})}};
         add(t.columns, {{"T_USERID", 8}, {"T_USERN", 30}, {"T_PASS", 16}, {"T_REMOTE", 1}, {"T_CHGPIN", 1},
-                        {"T_MENU", 2}});
+                        {"T_MENU", 2}, {"T_PASSHASH", 128}});
         all.push_back(std::move(t));
     }
     {

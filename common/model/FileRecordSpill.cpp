@@ -1,5 +1,6 @@
 #include "common/model/FileRecordSpill.h"
 
+#include "common/FileModes.h"
 #include "common/model/TransLines.h"
 #include "common/model/CodePageText.h"
 
@@ -42,7 +43,7 @@ QByteArray headerBytes(quint64 head, const QByteArray& mark)
 
 FileRecordSpill::FileRecordSpill(const QString& path) : m_file(path)
 {
-    if (m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && !load())
+    if (m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, kOwnerOnlyFile) && !load())
         m_file.close();
 }
 

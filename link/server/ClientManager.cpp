@@ -476,7 +476,7 @@ void ClientManager::cmdLogOn(Request& r, HandleResult& out)
     if (!user) {
         result = QStringLiteral("User Not Found!");
         code = QStringLiteral("S6");
-    } else if (user->password.trimmed() != password || user->userId != userId) {
+    } else if (user->userId != userId || !m_users.passwordMatches(*user, password)) {
         result = QStringLiteral("Wrong Password!");
         code = QStringLiteral("S5");
     } else {

@@ -11,7 +11,7 @@ namespace gv::link {
 // A row of the system-user table (CSUSERCS) as log-on needs it.
 struct SystemUser {
     QString userId;    // T_USERID
-    QString password;  // T_PASS
+    QString password;  // T_PASS (blank once the password is hashed)
 };
 
 // Look-up of a system user by key. The SQL adapter runs a bound
@@ -21,6 +21,12 @@ class ISystemUsers {
 public:
     virtual ~ISystemUsers() = default;
     virtual std::optional<SystemUser> find(const QString& userId) = 0;
+    // Does the password open the row? The server's adapter checks the hash
+    // column (and may write the row back); this default compares T_PASS.
+    virtual bool passwordMatches(const SystemUser& user, const QString& password)
+    {
+        return user.password.trimmed() == password;
+    }
 };
 
 // What the client manager asks of the rest of the server. Calls come from the

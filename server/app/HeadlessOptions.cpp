@@ -1,9 +1,13 @@
 #include "server/app/HeadlessOptions.h"
 
+#include "common/FileModes.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -45,6 +49,9 @@ QString readPasswordFile(ServerOptions& o, const QString& path)
         return QStringLiteral("cannot read the password file %1").arg(path);
     const QByteArray first = f.readLine(4096);
     o.password = QString::fromUtf8(first).remove(u'\r').remove(u'\n');
+    const QString w = exposedFileWarning(path, QStringLiteral("The password file"));
+    if (!w.isEmpty())
+        o.warnings << w;
     return {};
 }
 
@@ -80,6 +87,14 @@ const std::vector<Option>& table()
         {"password", true, [](ServerOptions& o, const QString& v) { o.password = v; return QString(); },
          "operator password (visible in the process list: prefer the two below)"},
         {"password-file", true, readPasswordFile, "file whose first line is the password"},
+        {"backup-program", true,
+         [](ServerOptions& o, const QString& v) {
+             if (!QDir::isAbsolutePath(v.trimmed()))
+                 return QStringLiteral("backup-program must be an absolute path");
+             o.core.backupProgram = v.trimmed();
+             return QString();
+         },
+         "absolute path of gvbackup; default: beside gvserver"},
         {"bus0", true, [](ServerOptions& o, const QString& v) { return setBus(o, 0, v); },
          "serial port of bus 0: COM1..COM8 (section Ports of Tavrin.ini), a device path, or none;"
          " default Bus1 of Tavrin.ini"},
@@ -240,6 +255,9 @@ ParsedOptions parseServerOptions(const QStringList& args, const Environment& env
         r.error = readConfigFile(config, fromFile);
         if (!r.error.isEmpty())
             return r;
+        const QString w = exposedFileWarning(config, QStringLiteral("The option file"));
+        if (!w.isEmpty())
+            r.options.warnings << w;
     }
     for (const Pairs* pairs : {&fromFile, &fromLine}) {
         for (const auto& [key, value] : *pairs) {
@@ -261,6 +279,13 @@ ParsedOptions parseServerOptions(const QStringList& args, const Environment& env
     o.folder = QDir(o.folder).absolutePath();
     o.core.programFolder = o.folder;
     return r;
+}
+
+void forgetPasswordVariable()
+{
+    if (char* value = std::getenv("GV_SERVER_PASSWORD"))
+        std::memset(value, 0, std::strlen(value));
+    qunsetenv("GV_SERVER_PASSWORD");
 }
 
 QString usageText()

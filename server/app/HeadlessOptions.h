@@ -22,6 +22,7 @@ struct ServerOptions {
     bool headless = false;
     bool window = false;
     bool help = false;
+    QStringList warnings;  // files with secrets that other accounts can read
 };
 
 struct ParsedOptions {
@@ -40,5 +41,10 @@ using Environment = std::function<QString(const char*)>;
 ParsedOptions parseServerOptions(const QStringList& args, const Environment& env);
 
 QString usageText();
+
+// Wipes GV_SERVER_PASSWORD from the process's environment (the text too, not
+// only the entry), so programs it starts do not inherit it. Call once the
+// options are parsed.
+void forgetPasswordVariable();
 
 }  // namespace gv::app

@@ -1,5 +1,6 @@
 #include "server/app/HeadlessRunner.h"
 
+#include "common/FileModes.h"
 #include "common/model/TransCodes.h"
 #include "server/ServerSettings.h"
 #include "server/app/ConsoleBoxes.h"
@@ -108,7 +109,7 @@ QString formatTransactionLine(const model::TOnlineTrans& t)
 
 int runHeadless(const ServerOptions& options, ExceptionGuard* guard)
 {
-    if (!QDir().mkpath(options.folder)) {
+    if (!makePrivateFolder(options.folder)) {
         err(QStringLiteral("cannot create the program folder ") + options.folder);
         return 1;
     }

@@ -6,6 +6,7 @@
 //       connects to gvsim's control socket and swipes the demo cards at random
 //       readers every 0.3-1.5 s, an unknown card now and then and a "door
 //       forced open" alarm about every 30 s, until SIGINT/SIGTERM.
+#include "common/FileModes.h"
 #include "common/db/DataSourceRegistry.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -41,7 +42,7 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 int install(const QStringList& args)
 {
     const QString folder = option(args, QStringLiteral("--folder"));
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || !gv::makePrivateFolder(folder)) {
         std::fprintf(stderr, "gvdemo: install needs --folder DIR\n");
         return 2;
     }
@@ -127,6 +128,7 @@ int traffic(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    gv::useOwnerOnlyFileModes();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args[0] == u"install")

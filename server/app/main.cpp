@@ -3,6 +3,7 @@
 // is there; otherwise, and with --headless, the headless mode runs.
 #include "server/app/HeadlessOptions.h"
 #include "server/app/HeadlessRunner.h"
+#include "common/FileModes.h"
 
 #include "common/ExceptionGuard.h"
 
@@ -33,11 +34,15 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    gv::useOwnerOnlyFileModes();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const gv::app::ParsedOptions parsed =
         gv::app::parseServerOptions(args, [](const char* name) { return qEnvironmentVariable(name, QString()); });
+    gv::app::forgetPasswordVariable();
+    for (const QString& w : parsed.options.warnings)
+        std::fprintf(stderr, "gvserver: %s\n", w.toLocal8Bit().constData());
     if (parsed.options.help) {
         std::fputs(gv::app::usageText().toLocal8Bit().constData(), stdout);
         return 0;

@@ -16,6 +16,9 @@ namespace gv::core {
 // defaults are the system's; tests move ports and shorten pauses.
 struct ServerCoreConfig {
     QString programFolder;  // INI files, Log, Export, the store spill, ERROR.LOG
+    // gvbackup's absolute path; empty: beside the running program (see
+    // THousekeeping::backupProgramPath).
+    QString backupProgram;
 
     // The client links (command and transaction datagrams).
     link::ServerLinkConfig link;

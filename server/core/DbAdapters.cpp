@@ -1,6 +1,7 @@
 #include "server/core/DbAdapters.h"
 
 #include "common/db/DbError.h"
+#include "common/db/Passwords.h"
 #include "common/db/Query.h"
 #include "common/db/ThreadDatabase.h"
 
@@ -22,6 +23,18 @@ std::optional<link::SystemUser> DbSystemUsers::find(const QString& userId)
         return link::SystemUser{q.fieldText(QStringLiteral("T_USERID")), q.fieldText(QStringLiteral("T_PASS"))};
     } catch (const db::DbError&) {
         return std::nullopt;
+    }
+}
+
+bool DbSystemUsers::passwordMatches(const link::SystemUser& user, const QString& password)
+{
+    const auto source = m_source.get();
+    if (!source)
+        return false;
+    try {
+        return db::verifyOperatorPassword(db::threadDatabase(*source), user.userId, password, m_policy);
+    } catch (const db::DbError&) {
+        return false;
     }
 }
 

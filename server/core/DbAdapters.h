@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/Passwords.h"
 #include "common/model/CardHolderDirectory.h"
 #include "link/server/ServerServices.h"
 #include "server/DbDirectories.h"
@@ -35,10 +36,15 @@ private:
 class DbSystemUsers final : public link::ISystemUsers {
 public:
     explicit DbSystemUsers(const SessionSource& source) : m_source(source) {}
+    void setPasswordPolicy(const db::PasswordPolicy& p) { m_policy = p; }
     std::optional<link::SystemUser> find(const QString& userId) override;
+    // The server's password rule (db::checkPassword); the row is written
+    // back when the check asks for it. A database failure answers false.
+    bool passwordMatches(const link::SystemUser& user, const QString& password) override;
 
 private:
     const SessionSource& m_source;
+    db::PasswordPolicy m_policy;
 };
 
 // Is the card number in CUSERCS? A database failure answers false.

@@ -1,6 +1,7 @@
 #include "server/core/ServerCore.h"
 
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -78,8 +80,7 @@ bool TServerCore::start(QString* error)
     if (m_started)
         return true;
     const QDir folder(m_config.programFolder);
-    if (m_config.programFolder.isEmpty() || !folder.mkpath(QStringLiteral("Log")) ||
-        !folder.mkpath(QStringLiteral("Export"))) {
+    if (m_config.programFolder.isEmpty() || !makePrivateFolder(m_logFolder) || !makePrivateFolder(m_exportFolder)) {
         if (error)
             *error = QStringLiteral("cannot use the program folder %1").arg(m_config.programFolder);
         return false;
@@ -89,6 +90,9 @@ bool TServerCore::start(QString* error)
     if (QString why; !codepage::applySetting(m_settings->tavrinIniPath(), &why))
         message(why);
     m_ini = m_settings->loadServerIni();
+    const db::PasswordPolicy passwords{m_ini.keepPlainPasswords,
+                                       std::max(m_ini.passwordIterations, db::PasswordPolicy::kMinIterations)};
+    m_users.setPasswordPolicy(passwords);
     m_lang = std::make_unique<lang::TTSLEngine>(m_config.programFolder, lang::ProgramKind::Server);
     const auto tr = m_lang->translator();
 
@@ -181,6 +185,8 @@ bool TServerCore::start(QString* error)
     m_session = std::make_unique<server::TServerSession>(m_config.programFolder, m_boxes, *m_log, *m_settings,
                                                          m_clock);
     m_session->setTranslator(tr);
+    m_session->setPasswordPolicy(passwords);
+    m_session->setWarningSink([this](const QString& w) { message(w); });
     createRebuild(tr);
     m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->Append(line); });
 

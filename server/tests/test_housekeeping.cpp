@@ -11,8 +11,10 @@
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/TempDir.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -164,7 +166,7 @@ TEST_P(HousekeepingDb, MaintenancePreconditions)
     const std::function<bool()> actions[] = {
         [&] { return p.hk.purgeDailyAttendance(db(), rebuild) >= 0; },
         [&] { return p.hk.eraseAttendance(db(), {QDate(2004, 3, 1), QDate(2004, 3, 9)}) >= 0; },
-        [&] { return p.hk.startBackup(starter, folder()); },
+        [&] { return p.hk.startBackup(starter, "/opt/gardova/bin/gvbackup", folder()); },
     };
     struct State {
         bool restricted;
@@ -253,14 +255,61 @@ TEST_P(HousekeepingDb, EraseAttendanceOfARangeUnderTheBuilderLock)
 TEST_P(HousekeepingDb, BackupStartsTheToolOrSaysWhy)
 {
     allowMaintenance();
-    EXPECT_TRUE(p.hk.startBackup(starter, folder()));
-    EXPECT_EQ(starter.started, QStringList{"gvbackup"});
+    EXPECT_TRUE(p.hk.startBackup(starter, "/opt/gardova/bin/gvbackup", folder()));
+    EXPECT_EQ(starter.started, QStringList{"/opt/gardova/bin/gvbackup"});
 
     // The real starter, with no backup program in the folder.
     TProcessStarter real;
-    EXPECT_FALSE(p.hk.startBackup(real, folder()));
+    EXPECT_FALSE(p.hk.startBackup(real, QDir(folder()).filePath("gvbackup"), folder()));
     EXPECT_EQ(p.boxes.last().kind, MessageKind::Error);
     EXPECT_TRUE(p.boxes.last().text.contains("\"gvbackup\" was not found")) << p.boxes.last().text.toStdString();
+}
+
+// A gvbackup planted in the program folder (writable by the service
+// account) is never the one started.
+TEST_P(HousekeepingDb, BackupStartsFromTheInstallFolderOrTheConfiguredPathNeverTheProgramFolder)
+{
+    allowMaintenance();
+    gv::test::TempDir install;
+    gv::test::TempDir configured;
+    const QString ran = QDir(folder()).filePath("ran.txt");
+    const auto plant = [&ran](const QString& dir, const char* who) {
+        const QString path = QDir(dir).filePath("gvbackup");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho %1 > \"%2\"\n").arg(QLatin1String(who), ran).toUtf8());
+        f.close();
+        EXPECT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    };
+    plant(folder(), "planted");
+    plant(install.path(), "installed");
+    plant(configured.path(), "configured");
+
+    const struct {
+        QString configured;
+        const char* expected;
+    } cases[] = {
+        {QString(), "installed"},
+        {QDir(configured.path()).filePath("gvbackup"), "configured"},
+        {QStringLiteral("gvbackup"), "installed"},  // a relative path is not taken
+    };
+    TProcessStarter real;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        QFile::remove(ran);
+        const QString program = THousekeeping::backupProgramPath(c.configured, install.path());
+        ASSERT_TRUE(p.hk.startBackup(real, program, folder())) << p.boxes.last().text.toStdString();
+        QDeadlineTimer deadline(20000);
+        QString who;
+        while (who.isEmpty() && !deadline.hasExpired()) {
+            QFile f(ran);
+            if (f.open(QIODevice::ReadOnly))
+                who = QString::fromUtf8(f.readAll()).trimmed();
+            if (who.isEmpty())
+                QThread::msleep(20);
+        }
+        EXPECT_EQ(who, QLatin1String(c.expected));
+    }
 }
 
 TEST_P(HousekeepingDb, DuplicateCardsDeletedOnlyOnYes)

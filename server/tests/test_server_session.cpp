@@ -2,11 +2,15 @@
 #include "ServerFakes.h"
 
 #include "common/IniFile.h"
+#include "common/db/Passwords.h"
 #include "server/ServerSession.h"
 #include "server/ServerSettings.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/ScopedCodePage.h"
+#include "testsupport/TempDir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,7 @@ protected:
     {
         auto s = std::make_unique<TServerSession>(folder(), boxes, log, *settings, clock);
         s->setConnector([src = source()](const db::Connection&) { return std::make_unique<db::Database>(src); });
+        s->setPasswordPolicy({false, db::PasswordPolicy::kMinIterations});  // fast hashes
         return s;
     }
 
@@ -107,6 +112,36 @@ TEST_P(SessionTest, UserIdInTheInstallationsCodePageIsLookedUp)
     EXPECT_EQ(session->login("GvcsServer", QString::fromUtf8("张伟"), "x"), LoginOutcome::UnknownUser);
     EXPECT_EQ(boxes.last().text, "Can not find User ID !!");
     EXPECT_EQ(log.codes().join(','), "S6");
+}
+
+TEST_P(SessionTest, LogInLeavesOnlyPasswordHashesAndChecksAgainstThem)
+{
+    const auto plainAndHash = [this] {
+        QStringList out;
+        db::Table t(db(), QStringLiteral("CSUSERCS"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldText("T_USERID").trimmed() + u'=' + t.fieldText("T_PASS").trimmed() + u'/' +
+                       t.fieldText("T_PASSHASH").section(u'$', 0, 0);
+        out.sort();
+        return out;
+    };
+    ASSERT_EQ(session->login("GvcsServer", "Clerk", "pw"), LoginOutcome::LoggedIn);
+    // Every operator's plain text is gone at the first log-in, not only the one who logged in.
+    EXPECT_EQ(plainAndHash(), (QStringList{"Clerk=/pbkdf2-sha256", "Guard=/pbkdf2-sha256", "Tavrin=/pbkdf2-sha256"}));
+
+    EXPECT_TRUE(session->confirmPassword("pw  "));
+    EXPECT_FALSE(session->confirmPassword("PW"));
+    session = makeSession();
+    EXPECT_EQ(session->login("GvcsServer", "Tavrin", "ridara"), LoginOutcome::WrongPassword);
+    loginTavrin();
+
+    // The compatibility setting keeps the plain column for older programs.
+    session = makeSession();
+    ASSERT_TRUE(db::setOperatorPassword(db(), "Clerk", "new", {true, db::PasswordPolicy::kMinIterations}));
+    session->setPasswordPolicy({true, db::PasswordPolicy::kMinIterations});
+    ASSERT_EQ(session->login("GvcsServer", "Clerk", "new"), LoginOutcome::LoggedIn);
+    EXPECT_TRUE(plainAndHash().contains("Clerk=new/pbkdf2-sha256"));
 }
 
 TEST_P(SessionTest, UnknownDataSourceCannotConnect)
@@ -213,6 +248,34 @@ TEST_P(SessionTest, ClockJumpAddsSx)
 }
 
 GV_ON_BOTH_ENGINES(SessionTest);
+
+// The data source registry holds database passwords: others must not read it.
+TEST(SessionWarnings, RegistryReadableByOthersIsReportedOncePerSession)
+{
+    gv::test::TempDir dir;
+    const QString registry = dir.write("DataSources.ini", "[GvcsServer]\r\nDriver=SQLite\r\n");
+    RecordingMessageBoxes boxes;
+    test::FakeLog log;
+    gv::test::FakeClock clock;
+    TServerSettings settings(dir.path());
+    for (const auto& [mode, warned] : {std::pair{0644, 1}, std::pair{0640, 1}, std::pair{0600, 0}}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(QFile::setPermissions(registry, QFileDevice::Permissions(
+                                                        (mode & 0600 ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : 0) |
+                                                        (mode & 040 ? QFileDevice::ReadGroup : 0) |
+                                                        (mode & 04 ? QFileDevice::ReadOther : 0))));
+        QStringList warnings;
+        TServerSession session(dir.path(), boxes, log, settings, clock);
+        session.setPasswordPolicy({false, db::PasswordPolicy::kMinIterations});
+        session.setWarningSink([&](const QString& w) { warnings << w; });
+        ASSERT_EQ(session.login("GvcsServer", "Tavrin", "Ridara"), LoginOutcome::LoggedIn);
+        ASSERT_EQ(session.login("GvcsServer", "Tavrin", "Ridara"), LoginOutcome::LoggedIn);
+        ASSERT_EQ(warnings.size(), warned) << warnings.join(u'\n').toStdString();
+        if (warned)
+            EXPECT_TRUE(warnings[0].contains("DataSources.ini") && warnings[0].contains("chmod 600"))
+                << warnings[0].toStdString();
+    }
+}
 
 TEST(MenuRights, OneCharacterPerItem)
 {

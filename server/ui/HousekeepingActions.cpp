@@ -8,6 +8,7 @@
 #include "server/ui/DialogRunner.h"
 #include "server/ui/HousekeepingDialogs.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 
 namespace gv::ui {
@@ -107,7 +108,9 @@ int HousekeepingActions::eraseAttendance()
 
 bool HousekeepingActions::backup()
 {
-    return m_hk->startBackup(*m_parts.processStarter, m_core.config().programFolder);
+    const QString program = server::THousekeeping::backupProgramPath(m_core.config().backupProgram,
+                                                                     QCoreApplication::applicationDirPath());
+    return m_hk->startBackup(*m_parts.processStarter, program, m_core.config().programFolder);
 }
 
 void HousekeepingActions::softwareSetting()

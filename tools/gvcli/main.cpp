@@ -1,6 +1,7 @@
 // gvcli: logs on to a server over the client links and prints live
 // transactions, sends one command, or asks for controller or door status.
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 #include "common/db/DataSourceRegistry.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -111,6 +112,7 @@ int report(const QString& code, const CommandReply& reply, bool waited)
 
 int main(int argc, char** argv)
 {
+    gv::useOwnerOnlyFileModes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gvcli"));
     QCommandLineParser p;

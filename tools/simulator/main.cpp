@@ -1,5 +1,6 @@
 // gvsim: the controller simulator. Commands come from -e arguments, a
 // script file, standard input and, with "control PORT", a TCP socket.
+#include "common/FileModes.h"
 #include "tools/simulator/Simulator.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ void run(gv::sim::Simulator& sim, const QString& line)
 
 int main(int argc, char** argv)
 {
+    gv::useOwnerOnlyFileModes();
     QCoreApplication app(argc, argv);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

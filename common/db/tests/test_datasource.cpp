@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -81,6 +85,57 @@ TEST(DataSourceRegistry, RegisteredNameReadsItsSectionAndOverridesCredentials)
 
     EXPECT_EQ(reg.resolve(QStringLiteral("Other")).database, dir.file(QStringLiteral("other.db")));
     EXPECT_THROW(reg.resolve(QStringLiteral("Broken")), DbError);
+}
+
+TEST(DataSourceRegistry, WarnsAboutDefaultCredentialsAndARegistryOthersCanRead)
+{
+    gv::test::TempDir dir;
+    const QString path = dir.write(QStringLiteral("DataSources.ini"),
+                                   "[Bare]\r\nDriver=PostgreSQL\r\nHost=db\r\n"
+                                   "[NoPassword]\r\nDriver=PostgreSQL\r\nUser=gardova\r\n"
+                                   "[Both]\r\nDriver=PostgreSQL\r\nUser=gardova\r\nPassword=s3cret\r\n"
+                                   "[Local]\r\nDriver=SQLite\r\n");
+    const DataSourceRegistry registry(dir.path());
+    const struct {
+        const char* name;
+        const char* warning;  // a part of the one expected warning; "" for none
+    } cases[] = {
+        {"Bare", "uses the engine's default credentials"},
+        {"NoPassword", "uses the engine's default password"},
+        {"Both", ""},
+        {"Local", ""},        // the embedded engine has no credentials
+        {"Unregistered", ""}, // falls back to the embedded file
+    };
+    for (const bool othersRead : {false, true}) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    (othersRead ? QFileDevice::ReadOther : QFileDevice::Permissions())));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (othersRead ? " readable" : ""));
+            QStringList warnings;
+            registry.resolve(QLatin1String(c.name), QString(), &warnings);
+            if (othersRead) {
+                ASSERT_FALSE(warnings.isEmpty());
+                EXPECT_TRUE(warnings.takeFirst().contains(u"chmod 600"));
+            }
+            ASSERT_EQ(warnings.size(), *c.warning ? 1 : 0) << warnings.join(u'\n').toStdString();
+            if (*c.warning)
+                EXPECT_TRUE(warnings[0].contains(QLatin1String(c.warning))) << warnings[0].toStdString();
+        }
+    }
+}
+
+TEST(Database, NewEmbeddedFileIsOwnerOnly)
+{
+    gv::test::TempDir dir;
+    DataSource ds;
+    ds.engine = Engine::SQLite;
+    ds.database = dir.file(QStringLiteral("Gardova.db"));
+    const mode_t old = ::umask(022);
+    { Database db(ds); }
+    ::umask(old);
+    EXPECT_EQ(QFileInfo(ds.database).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST(Database, FailedConnectionCarriesTheDriverMessage)

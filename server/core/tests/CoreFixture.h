@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Dbf.h"
+#include "common/IniFile.h"
+#include "common/db/Passwords.h"
 #include "common/db/DataSourceRegistry.h"
 #include "common/db/Database.h"
 #include "common/db/Query.h"
@@ -59,6 +61,9 @@ inline void installSite(const QString& folder, const sample::SampleSite& site)
     for (int i = 0; i < 5; ++i)
         q.bind(i, QString::fromLatin1(values[i]));
     q.execute();
+    // Quick password hashes: the fixture logs in often.
+    TIniFile(QDir(folder).filePath(QString::fromLatin1(server::ServerIni::FileName)))
+        .WriteInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
 }
 
 // Every row of every daily file of the folder, oldest file first: "code:card".

@@ -3,11 +3,15 @@
 
 #include "server/app/HeadlessOptions.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <tuple>
 
 using namespace gv;
 using namespace gv::core::test;
@@ -76,6 +80,14 @@ TEST(Headless, RunsAgainstGvsimPrintsTransactionsAndStopsCleanlyOnSigterm)
     QStringList lines;
     ASSERT_TRUE(readUntil(server, lines, [](const QString& l) { return l.contains(u" SG "); }))
         << lines.join(u'\n').toStdString() << server.readAllStandardError().toStdString();
+    // The password variable is gone from the running server's environment (and from gvbackup's).
+    {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(server.processId()));
+        ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+        const QByteArray all = environ.readAll();
+        EXPECT_FALSE(all.contains("Ridara"));
+        EXPECT_TRUE(all.contains("GV_SERVER_FOLDER") || all.contains("PATH="));  // the rest is still there
+    }
 
     QTcpSocket control;
     control.connectToHost(QStringLiteral("127.0.0.1"), quint16(endpoint["control"].toInt()));
@@ -104,6 +116,46 @@ TEST(Headless, RunsAgainstGvsimPrintsTransactionsAndStopsCleanlyOnSigterm)
 
     gvsim.terminate();
     EXPECT_TRUE(gvsim.waitForFinished(10000));
+}
+
+// The password file and the option file hold secrets: a warning when others can read them.
+TEST(HeadlessOptions, WarnsWhenThePasswordOrOptionFileIsReadableByOthers)
+{
+    gv::test::TempDir dir;
+    const QString pwFile = dir.write(QStringLiteral("pw"), "secret\n");
+    const QString conf = dir.write(QStringLiteral("gvserver.conf"), "user = Anna\n");
+    const app::Environment noEnv = [](const char*) { return QString(); };
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        QFileDevice::Permissions extra;
+        bool warned;
+    } modes[] = {{{}, false}, {QFileDevice::ReadGroup, true}, {QFileDevice::ReadOther, true},
+                 {QFileDevice::WriteGroup, false}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(int(m.extra));
+        for (const auto& [option, path, what] : {std::tuple{"--password-file", pwFile, "password file"},
+                                                 std::tuple{"--config", conf, "option file"}}) {
+            SCOPED_TRACE(option);
+            ASSERT_TRUE(QFile::setPermissions(path, owner | m.extra));
+            const app::ParsedOptions r = app::parseServerOptions({QLatin1String(option), path}, noEnv);
+            ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+            ASSERT_EQ(r.options.warnings.size(), m.warned ? 1 : 0) << r.options.warnings.join(u'\n').toStdString();
+            if (m.warned)
+                EXPECT_TRUE(r.options.warnings[0].contains(QLatin1String(what)) &&
+                            r.options.warnings[0].contains(path))
+                    << r.options.warnings[0].toStdString();
+        }
+    }
+}
+
+TEST(HeadlessOptions, PasswordVariableIsWipedOnceRead)
+{
+    qputenv("GV_SERVER_PASSWORD", "Ridara");
+    const char* before = std::getenv("GV_SERVER_PASSWORD");
+    ASSERT_NE(before, nullptr);
+    app::forgetPasswordVariable();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("GV_SERVER_PASSWORD"));
+    EXPECT_EQ(std::strlen(before), 0u);  // the text itself, not only the entry
 }
 
 TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
@@ -151,6 +203,7 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
         {"bad bus", {"--bus0", "COM9"}, "bus0", {}},
         {"bad baud", {"--baud", "1200"}, "baud", {}},
         {"bare word", {"run"}, "unexpected", {}},
+        {"relative backup program", {"--backup-program", "bin/gvbackup"}, "absolute path", {}},
         {"missing file", {"--config", dir.file(QStringLiteral("nope"))}, "cannot read", {}},
         {"garbage in the file", {"--config", dir.write(QStringLiteral("bad"), "\x01\x02=\xff\n")}, "unknown option", {}},
     };

@@ -8,7 +8,10 @@
 #include "testsupport/ScopedCodePage.h"
 
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace gv;
 using namespace gv::core;
@@ -191,4 +194,51 @@ TEST_F(CoreFixture, ShutdownRecordsShThenSjAndWritesEveryQueuedRecord)
     // The client heard "SH" and was then dropped.
     EXPECT_TRUE(waitFor([&] { return a.isDroppedByServer(); }, 5000));
     EXPECT_TRUE(core->shutdown()) << "a second call changes nothing";
+}
+
+// Everything a fresh server makes in its program folder is for its own
+// account only, whatever umask it was started with.
+TEST(CoreFiles, AFreshProgramFolderAndItsFilesAreOwnerOnly)
+{
+    struct UmaskGuard {
+        mode_t old = ::umask(022);
+        ~UmaskGuard() { ::umask(old); }
+    } permissive;
+    gv::test::TempDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("site"));
+    {
+        gv::test::RecordingMessageBoxes boxes;
+        ServerCoreConfig c;
+        c.programFolder = folder;
+        c.link.bindAddress = QStringLiteral("127.0.0.1");
+        c.link.commandPort = 0;
+        c.link.transactionPort = 0;
+        c.feedPort = -1;
+        c.datagramLocalPorts = std::vector<int>{0};
+        c.datagramBindAddress = QStringLiteral("127.0.0.1");
+        TServerCore core(c, boxes);
+        ASSERT_TRUE(core.start());
+        ASSERT_EQ(core.login(QStringLiteral("GvcsServer"), QStringLiteral("Tavrin"), QStringLiteral("Ridara")),
+                  server::LoginOutcome::LoggedIn);
+        core.writeQueuedRecords();
+        ASSERT_TRUE(core.shutdown());
+    }
+    QStringList seen, open;
+    const auto check = [&](const QString& path) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        const QString rel = QDir(folder).relativeFilePath(path);
+        seen << rel;
+        if (st.st_mode & 077)
+            open << QStringLiteral("%1 %2").arg(rel).arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    };
+    check(folder);
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        check(it.next());
+    // The ones that matter are there: the database, the INI files, the connection list, a daily file.
+    for (const char* must : {"Gardova.db", "GVCSSVR.INI", "CServer.DBF", "Log", "Export", "StoreQueue.spl"})
+        EXPECT_TRUE(seen.contains(QLatin1String(must))) << must << ": " << seen.join(u' ').toStdString();
+    EXPECT_FALSE(seen.filter(QStringLiteral("Log/Tr")).isEmpty()) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(open.isEmpty()) << open.join(u", ").toStdString();
 }

@@ -1,5 +1,6 @@
 // gv::app::runWindow: the window front end of gvserver (see server/app/main.cpp).
 #include "common/ExceptionGuard.h"
+#include "common/FileModes.h"
 #include "common/widgets/QtMessagePresenter.h"
 #include "language/TTSLEngine.h"
 #include "language/widgets/WindowTranslator.h"
@@ -26,7 +27,7 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
     // An exception that reaches the event loop shows its message; the program goes on.
     const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, title));
 
-    if (!QDir().mkpath(options.folder)) {
+    if (!makePrivateFolder(options.folder)) {
         boxes.Error(title, QStringLiteral("Cannot create the program folder ") + options.folder);
         return 1;
     }

@@ -7,6 +7,8 @@
 #include "common/db/Query.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -79,7 +81,8 @@ TEST_F(WindowFixture, MaintenanceNeedsRestrictionAndNoClients)
 
     // Restricted and alone: the backup starts, the attendance purge asks.
     window->action(Act::Backup)->trigger();
-    EXPECT_EQ(starter.started, QStringList{QStringLiteral("gvbackup")});
+    // gvbackup comes from the install folder (beside the running program), not the program folder.
+    EXPECT_EQ(starter.started, QStringList{QDir(QCoreApplication::applicationDirPath()).filePath("gvbackup")});
     boxes.answerNext(true);   // "Confirm to purge daily attendance records?"
     boxes.answerNext(true);   // "Do you want to allow remote connection now?"
     EXPECT_EQ(hk.purgeAttendance(), 0);

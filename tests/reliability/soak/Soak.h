@@ -9,6 +9,8 @@
 // memory and thread count stayed flat and no thread ended.
 
 #include "common/Dbf.h"
+#include "common/IniFile.h"
+#include "common/db/Passwords.h"
 #include "common/db/DataSourceRegistry.h"
 #include "common/db/Database.h"
 #include "common/db/Query.h"
@@ -138,6 +140,9 @@ inline void installSite(const QString& folder, const sample::SampleSite& site)
             q.bind(i, values[i]);
         q.execute();
     }
+    // Quick password hashes: the clients log on as soon as the server is up.
+    TIniFile(QDir(folder).filePath(QStringLiteral("GVCSSVR.INI")))
+        .WriteInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
 }
 
 // gvsim as a process, driven over its control socket.
