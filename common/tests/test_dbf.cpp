@@ -308,7 +308,7 @@ TEST_F(DbfTest, ReadOnlyAndClosedTablesRefuseWork)
     EXPECT_THROW(r.recordCount(), DbfError);
     r.close();  // twice is fine
 
-    // File names match without regard to case, as on the original platform.
+    // File names match without regard to case.
     EXPECT_EQ(Table::open(dir.file(QStringLiteral("t.dbf"))).fields().size(), kAllTypes.size());
 }
 
