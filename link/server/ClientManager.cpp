@@ -392,7 +392,8 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
     s.lastCommandSequence = -1;
     s.lastPollSequence = -1;
     LinkRecord rep = request;
-    rep.data = handshakeText(challenge) + bytes(m_settings.serverFolder);
+    // Nothing about the server before a log-on: the rest of the data stays blank.
+    rep.data = handshakeText(challenge);
     rep.slot = char('0' + *slot);
     rep.ip = bytes(source);
     out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server), {}});

@@ -49,7 +49,7 @@ using EventSink = std::function<void(const model::TransInput&)>;
 
 struct ClientManagerSettings {
     int logOutTime = 120;  // [Client] LogOutTime
-    QString serverFolder;  // sent in the "SCC" reply; clients ignore it
+    QString serverFolder;  // the program folder; not sent to clients (the "SCC" reply leaves it blank)
     int suspendLimit = 600;  // [Client] SuspendLimit: seconds an "SOS" may hold the poll threads; 0: none
 };
 

@@ -27,7 +27,7 @@ TEST_F(ServerFixture, SccReplyIsScrambledWithTheGreetingKeyAndPlainRequestIsAcce
     const Decoded d = decodeRecord(r.out[0].bytes, GreetingKey, '1', {});
     EXPECT_TRUE(allDigits(d.record.data.left(6)));
     EXPECT_LE(d.record.data.left(6).toInt(), ChallengeMax);
-    EXPECT_EQ(trimmed(d.record.data.mid(6)), "/srv");
+    EXPECT_EQ(d.record.data.mid(6), QByteArray(d.record.data.size() - 6, ' '));  // no server folder before a log-on
     EXPECT_EQ(trimmed(d.record.ip), "10.0.0.5");
 }
 
