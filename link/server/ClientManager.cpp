@@ -116,6 +116,17 @@ void ClientManager::resetSlot(int slot, bool report)
 std::optional<int> ClientManager::allocate(const QString& address, const QString& local)
 {
     std::lock_guard lock(m_table);
+    // An address holds at most one slot: a repeated connect byte starts its
+    // slot afresh (no new "S0").
+    if (const auto held = findLocked(address)) {
+        resetLocked(*held, false);
+        TClientRec& r = rec(*held);
+        r.inUse = true;
+        r.ipAddress = address;
+        r.serverAddress = local;
+        r.unsecuredSince = r.connectedSince;
+        return held;
+    }
     for (int s = 1; s <= SlotCount; ++s) {
         if (rec(s).inUse)
             continue;
@@ -125,6 +136,7 @@ std::optional<int> ClientManager::allocate(const QString& address, const QString
         rec(s).ipAddress = address;
         rec(s).serverAddress = local;
         rec(s).connectedSince = m_clock.now();
+        rec(s).unsecuredSince = rec(s).connectedSince;
         event(QStringLiteral("S0"), {}, address);
         return s;
     }
@@ -217,6 +229,11 @@ void ClientManager::tick()
         for (int s = 1; s <= SlotCount; ++s) {
             TClientRec& r = rec(s);
             if (r.timeOut > 0 && --r.timeOut == 0)
+                resetLocked(s, true);
+            // A slot taken but not secured soon is freed, so that connect
+            // bytes alone cannot hold the slots.
+            else if (r.inUse && !r.secured && m_settings.secureWithin > 0
+                     && r.unsecuredSince.secsTo(now) >= m_settings.secureWithin)
                 resetLocked(s, true);
             if (r.suspending && m_settings.suspendLimit > 0
                 && r.suspendedSince.secsTo(now) >= m_settings.suspendLimit) {
@@ -387,6 +404,8 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
     TClientRec& s = rec(*slot);
     const int challenge = drawChallenge(m_random);
     s.handshakeValue = challenge;
+    if (s.secured)
+        s.unsecuredSince = m_clock.now();
     s.secured = false;
     s.challenged = true;
     s.lastCommandSequence = -1;

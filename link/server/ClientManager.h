@@ -51,6 +51,7 @@ struct ClientManagerSettings {
     int logOutTime = 120;  // [Client] LogOutTime
     QString serverFolder;  // the program folder; not sent to clients (the "SCC" reply leaves it blank)
     int suspendLimit = 600;  // [Client] SuspendLimit: seconds an "SOS" may hold the poll threads; 0: none
+    int secureWithin = 10;  // seconds a slot may stay unsecured before it is freed; 0: only LogOutTime
 };
 
 using GridRow = std::array<QString, 8>;

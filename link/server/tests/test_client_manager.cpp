@@ -75,12 +75,71 @@ TEST_F(ServerFixture, AFourthClientGetsTheConnectedTextButNoChallenge)
     EXPECT_TRUE(manager.handleCommandDatagram(fourth.record("SCC", {}, 1, std::nullopt), fourth.address).out.empty());
 }
 
-TEST_F(ServerFixture, TwoConnectBytesFromOneAddressAreServedByTheHigherSlot)
+TEST_F(ServerFixture, OneAddressHoldsOneSlotHoweverOftenItConnects)
 {
     WireClient c{"10.0.0.5"};
-    manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    for (int i = 0; i < 5; ++i)
+        manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
     ASSERT_TRUE(secure(c));
-    EXPECT_EQ(c.slot, '2');
+    EXPECT_EQ(c.slot, '1');
+    EXPECT_FALSE(manager.slot(2).inUse);
+    EXPECT_FALSE(manager.slot(3).inUse);
+    EXPECT_EQ(eventCodes(), QStringList{"S0"});
+    // The other addresses still find free slots.
+    WireClient b{"10.0.0.6"};
+    WireClient d{"10.0.0.7"};
+    ASSERT_TRUE(secure(b));
+    ASSERT_TRUE(secure(d));
+    EXPECT_EQ(b.slot, '2');
+    EXPECT_EQ(d.slot, '3');
+}
+
+TEST_F(ServerFixture, SlotsNotSecuredWithinTenSecondsAreFreed)
+{
+    ClientManager m{ClientManagerSettings{120, {}, 600}, {}, users, services, rebuild, &port, clock};
+    const auto second = [&] {
+        clock.advanceMs(1000);
+        m.tick();
+    };
+    // A bare connect byte, and a client that asks for a challenge and never
+    // answers it: asking does not extend the time.
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), "10.0.0.1");
+    WireClient c{"10.0.0.2"};
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    for (int i = 0; i < 5; ++i)
+        second();
+    ASSERT_EQ(m.handleCommandDatagram(c.record("SCC", {}, c.commandSeq.take(), std::nullopt), c.address).out.size(), 1u);
+    for (int i = 0; i < 4; ++i)
+        second();
+    EXPECT_TRUE(m.slot(1).inUse);
+    EXPECT_TRUE(m.slot(2).inUse);
+    second();
+    EXPECT_FALSE(m.slot(1).inUse);  // 10 s after the connect bytes
+    EXPECT_FALSE(m.slot(2).inUse);
+    EXPECT_FALSE(m.findSlot(c.address));
+    // A secured slot stays until LogOutTime.
+    WireClient kept{"10.0.0.3"};
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), kept.address);
+    const Decoded d = decodeRecord(
+        m.handleCommandDatagram(kept.record("SCC", {}, kept.commandSeq.take(), std::nullopt), kept.address).out.at(0).bytes,
+        GreetingKey, UnsecuredSlot, {}, MatchMode::Trimmed);
+    kept.slot = d.record.slot;
+    kept.handshake = answerOf(d.record.data.left(6).toInt());
+    kept.key = slotKeyOf(kept.handshake);
+    ASSERT_EQ(kept.replyData(m.handleCommandDatagram(kept.command("SCL", handshakeText(kept.handshake)), kept.address)),
+              QByteArray("1"));
+    for (int i = 0; i < 30; ++i)
+        second();
+    const int slot = kept.slot - '0';
+    EXPECT_TRUE(m.slot(slot).inUse);
+    // A new challenge unsecures it: ten seconds from then to answer.
+    ASSERT_EQ(m.handleCommandDatagram(kept.record("SCC", {}, kept.commandSeq.take(), std::nullopt), kept.address).out.size(),
+              1u);
+    for (int i = 0; i < 9; ++i)
+        second();
+    EXPECT_TRUE(m.slot(slot).inUse);
+    second();
+    EXPECT_FALSE(m.slot(slot).inUse);
 }
 
 TEST_F(ServerFixture, LogOnAnswers)
