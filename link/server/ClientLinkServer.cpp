@@ -7,6 +7,7 @@ namespace gv::link {
 namespace {
 
 constexpr std::size_t MaxQueuedJobs = 16;
+constexpr std::size_t MaxDelayedReplies = 64;
 
 std::int64_t threadCpuNs()
 {
@@ -42,8 +43,7 @@ bool ClientLinkServer::start(QString* error)
     m_stop = false;
     m_commandThread = std::thread([this] { receiveLoop(m_command, LinkKind::Command); });
     m_transactionThread = std::thread([this] { receiveLoop(m_transactions, LinkKind::Transaction); });
-    if (m_config.runTimer)
-        m_timerThread = std::thread([this] { timerLoop(); });
+    m_timerThread = std::thread([this] { timerLoop(); });
     m_workerThread = std::thread([this] { workerLoop(); });
     return true;
 }
@@ -73,6 +73,12 @@ void ClientLinkServer::setGridListener(std::function<void(const GridRows&)> f)
     m_grid = std::move(f);
 }
 
+std::size_t ClientLinkServer::delayedReplies() const
+{
+    std::lock_guard lock(m_lock);
+    return m_delayed.size();
+}
+
 bool ClientLinkServer::pause(int ms)
 {
     std::unique_lock lock(m_lock);
@@ -100,6 +106,19 @@ void ClientLinkServer::receiveLoop(UdpSocket& socket, LinkKind link)
         for (Outgoing& o : result.out) {
             if (o.from.isEmpty())
                 o.from = r.destination;
+            if (o.delayMs > 0) {
+                {
+                    std::lock_guard lock(m_lock);
+                    // Past the bound a refused log-on gets no answer; the client times out.
+                    if (m_delayed.size() < MaxDelayedReplies) {
+                        m_delayed.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(o.delayMs),
+                                          std::move(o));
+                        m_delayedAdded = true;
+                    }
+                }
+                m_cv.notify_all();
+                continue;
+            }
             send(o);
         }
         for (const auto& work : result.after)
@@ -122,7 +141,31 @@ void ClientLinkServer::receiveLoop(UdpSocket& socket, LinkKind link)
 
 void ClientLinkServer::timerLoop()
 {
-    while (pause(1000)) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextTick = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        std::vector<Outgoing> due;
+        {
+            std::unique_lock lock(m_lock);
+            const Clock::time_point wake = m_delayed.empty() ? nextTick : std::min(nextTick, m_delayed.begin()->first);
+            m_cv.wait_until(lock, wake, [this] { return m_stop.load() || m_delayedAdded; });
+            m_delayedAdded = false;
+            if (m_stop)
+                return;
+            const Clock::time_point now = Clock::now();
+            while (!m_delayed.empty() && m_delayed.begin()->first <= now) {
+                due.push_back(std::move(m_delayed.begin()->second));
+                m_delayed.erase(m_delayed.begin());
+            }
+        }
+        for (const Outgoing& o : due)
+            send(o);
+        const Clock::time_point now = Clock::now();
+        if (now < nextTick)
+            continue;
+        nextTick = std::max(nextTick + std::chrono::seconds(1), now);
+        if (!m_config.runTimer)
+            continue;
         m_manager.tick();
         const GridRows rows = m_manager.grid();
         std::function<void(const GridRows&)> f;

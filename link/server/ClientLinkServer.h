@@ -4,9 +4,11 @@
 #include "link/server/ClientManager.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -18,7 +20,7 @@ struct ServerLinkConfig {
     std::uint16_t transactionPort = ServerTransactionPort;  // 0: any free port (tests)
     std::uint16_t clientCommandPort = ClientCommandPort;    // where replies go
     std::uint16_t clientTransactionPort = ClientTransactionPort;
-    bool runTimer = true;      // the one-second timer (tests call ClientManager::tick themselves)
+    bool runTimer = true;      // the one-second tick (tests call ClientManager::tick themselves); delayed replies go out either way
     int dropPauseMs = 1000;    // after a dropped byte, and after each report-ready byte
 };
 
@@ -46,6 +48,9 @@ public:
     // Called with the grid rows after every timer tick (on the timer thread).
     void setGridListener(std::function<void(const GridRows&)> f);
 
+    // Replies waiting for their send time (refused log-ons).
+    std::size_t delayedReplies() const;
+
     // CPU time spent by the receive threads (for benchmarks).
     std::int64_t receiveCpuNs() const { return m_cpuNs.load(); }
 
@@ -61,9 +66,12 @@ private:
     UdpSocket m_command;
     UdpSocket m_transactions;
     std::atomic<bool> m_stop{false};
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_cv;
     std::function<void(const GridRows&)> m_grid;
+    // Replies to send later (refused log-ons), by due time; under m_lock.
+    std::multimap<std::chrono::steady_clock::time_point, Outgoing> m_delayed;
+    bool m_delayedAdded = false;
     std::thread m_commandThread;
     std::thread m_transactionThread;
     std::thread m_timerThread;

@@ -10,6 +10,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace gv::link {
 
 namespace {
@@ -116,6 +118,17 @@ void ClientManager::resetSlot(int slot, bool report)
 std::optional<int> ClientManager::allocate(const QString& address, const QString& local)
 {
     std::lock_guard lock(m_table);
+    // An address holds at most one slot: a repeated connect byte starts its
+    // slot afresh (no new "S0").
+    if (const auto held = findLocked(address)) {
+        resetLocked(*held, false);
+        TClientRec& r = rec(*held);
+        r.inUse = true;
+        r.ipAddress = address;
+        r.serverAddress = local;
+        r.unsecuredSince = r.connectedSince;
+        return held;
+    }
     for (int s = 1; s <= SlotCount; ++s) {
         if (rec(s).inUse)
             continue;
@@ -125,6 +138,7 @@ std::optional<int> ClientManager::allocate(const QString& address, const QString
         rec(s).ipAddress = address;
         rec(s).serverAddress = local;
         rec(s).connectedSince = m_clock.now();
+        rec(s).unsecuredSince = rec(s).connectedSince;
         event(QStringLiteral("S0"), {}, address);
         return s;
     }
@@ -214,9 +228,16 @@ void ClientManager::tick()
     {
         std::lock_guard lock(m_table);
         const QDateTime now = m_clock.now();
+        forgetOldFailures(m_addressFailures, now);
+        forgetOldFailures(m_userFailures, now);
         for (int s = 1; s <= SlotCount; ++s) {
             TClientRec& r = rec(s);
             if (r.timeOut > 0 && --r.timeOut == 0)
+                resetLocked(s, true);
+            // A slot taken but not secured soon is freed, so that connect
+            // bytes alone cannot hold the slots.
+            else if (r.inUse && !r.secured && m_settings.secureWithin > 0
+                     && r.unsecuredSince.secsTo(now) >= m_settings.secureWithin)
                 resetLocked(s, true);
             if (r.suspending && m_settings.suspendLimit > 0
                 && r.suspendedSince.secsTo(now) >= m_settings.suspendLimit) {
@@ -387,12 +408,15 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
     TClientRec& s = rec(*slot);
     const int challenge = drawChallenge(m_random);
     s.handshakeValue = challenge;
+    if (s.secured)
+        s.unsecuredSince = m_clock.now();
     s.secured = false;
     s.challenged = true;
     s.lastCommandSequence = -1;
     s.lastPollSequence = -1;
     LinkRecord rep = request;
-    rep.data = handshakeText(challenge) + bytes(m_settings.serverFolder);
+    // Nothing about the server before a log-on: the rest of the data stays blank.
+    rep.data = handshakeText(challenge);
     rep.slot = char('0' + *slot);
     rep.ip = bytes(source);
     out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server), {}});
@@ -465,19 +489,64 @@ HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, c
 
 // --- the command catalogue ------------------------------------------------------
 
+ClientManager::Failures& ClientManager::failuresOf(std::map<QString, Failures>& table, const QString& key,
+                                                   const QDateTime& now)
+{
+    // A guesser with many ids or addresses cannot grow the tables without bound.
+    constexpr std::size_t MaxKept = 4096;
+    if (table.size() >= MaxKept && !table.count(key)) {
+        forgetOldFailures(table, now);
+        if (table.size() >= MaxKept)
+            table.erase(table.begin());
+    }
+    Failures& f = table[key];
+    if (f.count > 0 && f.last.secsTo(now) >= m_settings.logOnLockSeconds && !(f.lockedUntil > now))
+        f = Failures{};
+    return f;
+}
+
+int ClientManager::failureDelayMs(int count) const
+{
+    if (count <= 0)
+        return 0;
+    const int doublings = std::min(count - 1, 16);
+    return std::min(m_settings.logOnMaxDelayMs, 250 << doublings);
+}
+
+void ClientManager::forgetOldFailures(std::map<QString, Failures>& table, const QDateTime& now)
+{
+    for (auto it = table.begin(); it != table.end();) {
+        const Failures& f = it->second;
+        if (f.count == 0 || (f.last.secsTo(now) >= m_settings.logOnLockSeconds && !(f.lockedUntil > now)))
+            it = table.erase(it);
+        else
+            ++it;
+    }
+}
+
 void ClientManager::cmdLogOn(Request& r, HandleResult& out)
 {
     TClientRec& s = rec(r.slot);
     const QString userId = text(r.record.data.left(8));
     const QString password = text(r.record.data.mid(8, 16));
+    const QDateTime now = m_clock.now();
+    const QString wrong = QStringLiteral("Wrong Password!");
+    Failures& byAddress = failuresOf(m_addressFailures, r.source, now);
+    if (byAddress.lockedUntil > now) {
+        // Locked out: no check, no event, the longest delay.
+        reply(r, bytes(wrong), out);
+        out.out.back().delayMs = m_settings.logOnMaxDelayMs;
+        return;
+    }
     QString result;
     QString code;
     const std::optional<SystemUser> user = m_users.find(userId);
     if (!user) {
-        result = QStringLiteral("User Not Found!");
+        // The same answer as a wrong password, so that ids cannot be listed.
+        result = wrong;
         code = QStringLiteral("S6");
     } else if (user->userId != userId || !m_users.passwordMatches(*user, password)) {
-        result = QStringLiteral("Wrong Password!");
+        result = wrong;
         code = QStringLiteral("S5");
     } else {
         result = QStringLiteral("Connected");
@@ -489,9 +558,27 @@ void ClientManager::cmdLogOn(Request& r, HandleResult& out)
             code = QStringLiteral("S4");
         }
     }
+    const QString userKey = userId.toUpper();
     if (code == QLatin1String("SG")) {
         s.userName = userId.left(12);
-        s.loggedOnSince = m_clock.now();
+        s.loggedOnSince = now;
+        m_addressFailures.erase(r.source);
+        m_userFailures.erase(userKey);
+    }
+    if (code == QLatin1String("S5") || code == QLatin1String("S6")) {
+        Failures& byUser = failuresOf(m_userFailures, userKey, now);
+        // One event per burst of failures from an address; the rest only slow down.
+        if (byAddress.count == 0)
+            event(code, userId, r.source, s.workstation);
+        ++byAddress.count;
+        ++byUser.count;
+        byAddress.last = now;
+        byUser.last = now;
+        if (byAddress.count >= m_settings.logOnLockAfter)
+            byAddress.lockedUntil = now.addSecs(m_settings.logOnLockSeconds);
+        reply(r, bytes(result), out);
+        out.out.back().delayMs = failureDelayMs(std::max(byAddress.count, byUser.count));
+        return;
     }
     event(code, userId, r.source, s.workstation);
     reply(r, bytes(result), out);

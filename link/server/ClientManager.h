@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -33,6 +34,7 @@ struct Outgoing {
     QString address;
     QByteArray bytes;
     QString from;  // local address to send from; empty: the one the request came to
+    int delayMs = 0;  // send this long after handling (a refused log-on); the timer thread sends it
 };
 
 // What handling one datagram produced: datagrams to send, work to run after
@@ -49,8 +51,12 @@ using EventSink = std::function<void(const model::TransInput&)>;
 
 struct ClientManagerSettings {
     int logOutTime = 120;  // [Client] LogOutTime
-    QString serverFolder;  // sent in the "SCC" reply; clients ignore it
+    QString serverFolder;  // the program folder; not sent to clients (the "SCC" reply leaves it blank)
     int suspendLimit = 600;  // [Client] SuspendLimit: seconds an "SOS" may hold the poll threads; 0: none
+    int logOnLockAfter = 5;       // failed log-ons from one address before it is locked out
+    int logOnLockSeconds = 300;   // lock-out, and the quiet time after which failures are forgotten
+    int logOnMaxDelayMs = 5000;   // the answer delay of a failed log-on doubles from 250 ms up to this
+    int secureWithin = 10;  // seconds a slot may stay unsecured before it is freed; 0: only LogOutTime
 };
 
 using GridRow = std::array<QString, 8>;
@@ -119,6 +125,16 @@ private:
     };
     static const std::array<CommandRow, 23>& catalogue();
 
+    // Failed log-ons of one source address or one user id.
+    struct Failures {
+        int count = 0;
+        QDateTime last;
+        QDateTime lockedUntil;  // addresses only
+    };
+    Failures& failuresOf(std::map<QString, Failures>& table, const QString& key, const QDateTime& now);
+    int failureDelayMs(int count) const;
+    void forgetOldFailures(std::map<QString, Failures>& table, const QDateTime& now);
+
     TClientRec& rec(int slot) { return m_slots[std::size_t(slot - 1)]; }
     const TClientRec& rec(int slot) const { return m_slots[std::size_t(slot - 1)]; }
     void resetLocked(int slot, bool report);
@@ -173,6 +189,8 @@ private:
     std::array<TClientRec, SlotCount> m_slots;
     std::array<TransactionRing, SlotCount> m_rings;
     std::array<CommandQueue, SlotCount> m_queues;
+    std::map<QString, Failures> m_addressFailures;
+    std::map<QString, Failures> m_userFailures;  // keyed by the upper-case id
     std::atomic<bool> m_accepting{true};
     std::atomic<bool> m_anyClient{false};
 };

@@ -16,6 +16,7 @@ struct TClientRec {
     bool challenged = false;  // an "SCC" was answered and its "SCL" is still due
     QDateTime connectedSince;
     QDateTime loggedOnSince;
+    QDateTime unsecuredSince;  // since the connect byte or the last "SCC" of a secured slot
     std::int32_t timeOut = 0;  // seconds left
     std::uint8_t key = 0;
     std::int32_t handshakeValue = 0;

@@ -2,6 +2,8 @@
 
 #include "testsupport/ScopedCodePage.h"
 
+#include <thread>
+
 using namespace gv::link;
 using namespace gv::link::test;
 
@@ -33,7 +35,7 @@ TEST_F(LoopbackFixture, LogOnAnswersAndAFourthClientIsRefused)
         bool ok;
     } cases[] = {
         {"Tavrin", "Ridara", "Already Logged On!", false},
-        {"Nobody", "x", "User Not Found!", false},
+        {"Nobody", "x", "Wrong Password!", false},
         {"Anna", "bad", "Wrong Password!", false},
         {"Anna", "pw", "Connected", true},
     };
@@ -42,7 +44,7 @@ TEST_F(LoopbackFixture, LogOnAnswersAndAFourthClientIsRefused)
         EXPECT_EQ(r.text, k.answer) << k.user;
         EXPECT_EQ(r.ok, k.ok) << k.user;
     }
-    EXPECT_TRUE(c.logOn("", "").text == "User Not Found!");
+    EXPECT_TRUE(c.logOn("", "").text == "Wrong Password!");
     EXPECT_TRUE(c.isConnected());
 
     ClientLink& fourth = client(5, 10);
@@ -214,4 +216,24 @@ TEST_F(AnyAddressLoopback, AClientIsAnsweredFromTheAddressItWroteTo)
     ASSERT_TRUE(eventually([&] { return a.isReportReady(); }));
     server->dropSlot(1);
     ASSERT_TRUE(eventually([&] { return a.isDroppedByServer(); }));
+}
+
+TEST_F(LoopbackFixture, ARefusedLogOnIsAnsweredLaterWhileOtherClientsAreServed)
+{
+    ClientLink& guesser = client(2);
+    ClientLink& other = client(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(guesser.logOn("Tavrin", QStringLiteral("bad%1").arg(i)).text, "Wrong Password!");
+    // The fourth refusal waits two seconds on the server; the link answers others meanwhile.
+    CommandReply late;
+    std::thread t([&] { late = guesser.logOn("Tavrin", "bad3"); });
+    ASSERT_TRUE(eventually([&] { return server->delayedReplies() == 1; }));
+    const CommandReply served = other.logOn("Tavrin", "Ridara");
+    const std::size_t pendingWhileServed = server->delayedReplies();
+    t.join();
+    EXPECT_EQ(served.text, "Connected");
+    EXPECT_EQ(pendingWhileServed, 1u);
+    EXPECT_EQ(late.text, "Wrong Password!");
+    EXPECT_EQ(server->delayedReplies(), 0u);
+    EXPECT_EQ(eventCodes().count("S5"), 1);
 }

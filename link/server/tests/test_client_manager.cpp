@@ -27,7 +27,7 @@ TEST_F(ServerFixture, SccReplyIsScrambledWithTheGreetingKeyAndPlainRequestIsAcce
     const Decoded d = decodeRecord(r.out[0].bytes, GreetingKey, '1', {});
     EXPECT_TRUE(allDigits(d.record.data.left(6)));
     EXPECT_LE(d.record.data.left(6).toInt(), ChallengeMax);
-    EXPECT_EQ(trimmed(d.record.data.mid(6)), "/srv");
+    EXPECT_EQ(d.record.data.mid(6), QByteArray(d.record.data.size() - 6, ' '));  // no server folder before a log-on
     EXPECT_EQ(trimmed(d.record.ip), "10.0.0.5");
 }
 
@@ -75,12 +75,71 @@ TEST_F(ServerFixture, AFourthClientGetsTheConnectedTextButNoChallenge)
     EXPECT_TRUE(manager.handleCommandDatagram(fourth.record("SCC", {}, 1, std::nullopt), fourth.address).out.empty());
 }
 
-TEST_F(ServerFixture, TwoConnectBytesFromOneAddressAreServedByTheHigherSlot)
+TEST_F(ServerFixture, OneAddressHoldsOneSlotHoweverOftenItConnects)
 {
     WireClient c{"10.0.0.5"};
-    manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    for (int i = 0; i < 5; ++i)
+        manager.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
     ASSERT_TRUE(secure(c));
-    EXPECT_EQ(c.slot, '2');
+    EXPECT_EQ(c.slot, '1');
+    EXPECT_FALSE(manager.slot(2).inUse);
+    EXPECT_FALSE(manager.slot(3).inUse);
+    EXPECT_EQ(eventCodes(), QStringList{"S0"});
+    // The other addresses still find free slots.
+    WireClient b{"10.0.0.6"};
+    WireClient d{"10.0.0.7"};
+    ASSERT_TRUE(secure(b));
+    ASSERT_TRUE(secure(d));
+    EXPECT_EQ(b.slot, '2');
+    EXPECT_EQ(d.slot, '3');
+}
+
+TEST_F(ServerFixture, SlotsNotSecuredWithinTenSecondsAreFreed)
+{
+    ClientManager m{ClientManagerSettings{120, {}, 600}, {}, users, services, rebuild, &port, clock};
+    const auto second = [&] {
+        clock.advanceMs(1000);
+        m.tick();
+    };
+    // A bare connect byte, and a client that asks for a challenge and never
+    // answers it: asking does not extend the time.
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), "10.0.0.1");
+    WireClient c{"10.0.0.2"};
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), c.address);
+    for (int i = 0; i < 5; ++i)
+        second();
+    ASSERT_EQ(m.handleCommandDatagram(c.record("SCC", {}, c.commandSeq.take(), std::nullopt), c.address).out.size(), 1u);
+    for (int i = 0; i < 4; ++i)
+        second();
+    EXPECT_TRUE(m.slot(1).inUse);
+    EXPECT_TRUE(m.slot(2).inUse);
+    second();
+    EXPECT_FALSE(m.slot(1).inUse);  // 10 s after the connect bytes
+    EXPECT_FALSE(m.slot(2).inUse);
+    EXPECT_FALSE(m.findSlot(c.address));
+    // A secured slot stays until LogOutTime.
+    WireClient kept{"10.0.0.3"};
+    m.handleCommandDatagram(QByteArray(1, ConnectByte), kept.address);
+    const Decoded d = decodeRecord(
+        m.handleCommandDatagram(kept.record("SCC", {}, kept.commandSeq.take(), std::nullopt), kept.address).out.at(0).bytes,
+        GreetingKey, UnsecuredSlot, {}, MatchMode::Trimmed);
+    kept.slot = d.record.slot;
+    kept.handshake = answerOf(d.record.data.left(6).toInt());
+    kept.key = slotKeyOf(kept.handshake);
+    ASSERT_EQ(kept.replyData(m.handleCommandDatagram(kept.command("SCL", handshakeText(kept.handshake)), kept.address)),
+              QByteArray("1"));
+    for (int i = 0; i < 30; ++i)
+        second();
+    const int slot = kept.slot - '0';
+    EXPECT_TRUE(m.slot(slot).inUse);
+    // A new challenge unsecures it: ten seconds from then to answer.
+    ASSERT_EQ(m.handleCommandDatagram(kept.record("SCC", {}, kept.commandSeq.take(), std::nullopt), kept.address).out.size(),
+              1u);
+    for (int i = 0; i < 9; ++i)
+        second();
+    EXPECT_TRUE(m.slot(slot).inUse);
+    second();
+    EXPECT_FALSE(m.slot(slot).inUse);
 }
 
 TEST_F(ServerFixture, LogOnAnswers)
@@ -93,22 +152,26 @@ TEST_F(ServerFixture, LogOnAnswers)
         WireClient* client;
         const char* data;
         const char* answer;
-        const char* event;
+        const char* event;  // nullptr: nothing recorded
     } cases[] = {
-        {&a, "Nobody  x", "User Not Found!", "S6"},
-        {&a, "Tavrin  wrong", "Wrong Password!", "S5"},
-        {&a, "tavrin  Ridara", "Wrong Password!", "S5"},  // found by a case-blind key, refused by the exact check
+        {&a, "Nobody  x", "Wrong Password!", "S6"},  // an unknown id is not told apart
+        {&a, "Tavrin  wrong", "Wrong Password!", nullptr},  // the same burst: recorded once
+        {&a, "tavrin  Ridara", "Wrong Password!", nullptr},  // found by a case-blind key, refused by the exact check
         {&a, "Tavrin  Ridara", "Connected", "SG"},
         {&b, "Tavrin  Ridara", "Already Logged On!", "S4"},
         {&b, "Tavrin  wrong", "Already Logged On!", "S4"},
+        {&b, "Anna    wrong", "Wrong Password!", "S5"},
         {&b, "Anna    pw", "Connected", "SG"},
     };
     for (const Case& c : cases) {
         const QByteArray data = QByteArray(c.data).leftJustified(24, ' ');
         const QByteArray fixed = data.left(8) + data.mid(8).trimmed().leftJustified(16, ' ');
+        const std::size_t before = events.size();
         const HandleResult r = manager.handleCommandDatagram(c.client->command("SLS", fixed), c.client->address);
         EXPECT_EQ(c.client->replyData(r), QByteArray(c.answer)) << c.data;
-        EXPECT_EQ(events.back().code, c.event) << c.data;
+        EXPECT_EQ(events.size(), before + (c.event ? 1 : 0)) << c.data;
+        if (c.event)
+            EXPECT_EQ(events.back().code, c.event) << c.data;
     }
     EXPECT_EQ(manager.slot(1).userName, "Tavrin");
     EXPECT_EQ(manager.grid()[0][1], "Tavrin");
@@ -261,4 +324,67 @@ TEST_F(ServerFixture, AFullCommandQueueRefusesWholeRecordsAndReportsTheFailure)
     QByteArray record;
     ASSERT_TRUE(manager.takeCommand(1, record));
     EXPECT_EQ(record, QByteArray("000300O02").leftJustified(250, ' '));
+}
+
+TEST_F(ServerFixture, GuessingIsSlowedAndLockedOutPerAddressWhileOthersStillLogOn)
+{
+    WireClient guesser{"10.0.0.1"};
+    WireClient user{"10.0.0.2"};
+    ASSERT_TRUE(secure(guesser));
+    ASSERT_TRUE(secure(user));
+    events.clear();
+    const auto attempt = [&](WireClient& c, const QByteArray& id, const QByteArray& password) {
+        const HandleResult r =
+            manager.handleCommandDatagram(c.command("SLS", id.leftJustified(8, ' ') + password.leftJustified(16, ' ')),
+                                          c.address);
+        EXPECT_EQ(r.out.size(), 1u);
+        return std::pair{c.replyData(r).value_or("(none)"), r.out.empty() ? -1 : r.out[0].delayMs};
+    };
+    // The answer delay grows with each failure up to the limit; the fifth locks the address out.
+    const int delays[] = {250, 500, 1000, 2000, 4000};
+    for (int i = 0; i < 5; ++i) {
+        const auto [answer, delay] = attempt(guesser, "Tavrin", QByteArray::number(i));
+        EXPECT_EQ(answer, "Wrong Password!") << i;
+        EXPECT_EQ(delay, delays[i]) << i;
+    }
+    // Locked: even the right password is refused, at the longest delay.
+    const auto [locked, lockedDelay] = attempt(guesser, "Tavrin", "Ridara");
+    EXPECT_EQ(locked, "Wrong Password!");
+    EXPECT_EQ(lockedDelay, 5000);
+    EXPECT_TRUE(manager.slot(1).userName.isEmpty());
+    // The guessed id still logs on from another address, answered at once.
+    const auto [ok, okDelay] = attempt(user, "Tavrin", "Ridara");
+    EXPECT_EQ(ok, "Connected");
+    EXPECT_EQ(okDelay, 0);
+    EXPECT_EQ(eventCodes(), (QStringList{"S5", "SG"}));  // one "S5" for the whole burst
+    ASSERT_EQ(manager.handleCommandDatagram(user.command("SLO"), user.address).out.size(), 1u);
+
+    // The lock-out ends; the next failure starts a new burst, recorded again.
+    clock.advanceMs(300 * 1000);
+    manager.tick();
+    events.clear();
+    const auto [after, afterDelay] = attempt(guesser, "Nobody", "x");
+    EXPECT_EQ(after, "Wrong Password!");
+    EXPECT_EQ(afterDelay, 250);
+    EXPECT_EQ(eventCodes(), QStringList{"S6"});
+    EXPECT_EQ(attempt(guesser, "Tavrin", "Ridara").first, "Connected");
+}
+
+TEST_F(ServerFixture, FailuresOnOneUserIdSlowEveryAddress)
+{
+    WireClient clients[] = {WireClient{"10.0.0.1"}, WireClient{"10.0.0.2"}, WireClient{"10.0.0.3"}};
+    for (WireClient& c : clients)
+        ASSERT_TRUE(secure(c));
+    int expected = 250;
+    for (int round = 0; round < 2; ++round)
+        for (WireClient& c : clients) {
+            const HandleResult r = manager.handleCommandDatagram(
+                c.command("SLS", QByteArray("Anna").leftJustified(8, ' ') + QByteArray("no").leftJustified(16, ' ')),
+                c.address);
+            ASSERT_EQ(r.out.size(), 1u);
+            EXPECT_EQ(r.out[0].delayMs, std::min(expected, 5000));
+            expected *= 2;
+        }
+    // No address reached the lock-out: the right password still logs on.
+    EXPECT_TRUE(logOn(clients[0], "Anna", "pw"));
 }
