@@ -182,6 +182,8 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.password.value_or(QString()), u"fromenv");
              EXPECT_FALSE(o.bus[0].has_value());
              EXPECT_EQ(o.core.feedPort, 1024);
+             EXPECT_FALSE(o.core.feedAddress.has_value());  // [Feed] Address of GVCSSVR.INI
+             EXPECT_FALSE(o.core.feedAllow.has_value());
              EXPECT_EQ(o.core.link.commandPort, 6189);
          }},
         {"file, then the command line wins", {"--config", file, "--bus0=/dev/pts/7", "--password-file", pwFile}, {},
@@ -197,6 +199,19 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.core.datagramLocalPorts.value_or(std::vector<int>{}), (std::vector<int>{0, 7110}));
              EXPECT_EQ(o.core.link.commandPort, 0);
          }},
+        {"feed address and allow-list", {"--feed-address", "127.0.0.1", "--feed-allow=10.1.0.0/16, 192.168.1.7"}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.core.feedAddress.value_or(QHostAddress()), QHostAddress(QHostAddress::LocalHost));
+             EXPECT_EQ(o.core.feedAllow.value_or(QString()), u"10.1.0.0/16, 192.168.1.7");
+         }},
+        {"feed options in the file",
+         {"--config", dir.write(QStringLiteral("feed.conf"), "feed-address = ::1\nfeed-allow = ::1\n")}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.core.feedAddress.value_or(QHostAddress()), QHostAddress(QHostAddress::LocalHostIPv6));
+             EXPECT_EQ(o.core.feedAllow.value_or(QString()), u"::1");
+         }},
+        {"bad feed address", {"--feed-address", "gate.example"}, "feed-address", {}},
+        {"bad feed allow-list", {"--feed-allow", "10.0.0.0/99"}, "feed-allow", {}},
         {"unknown option", {"--colour", "red"}, "unknown option", {}},
         {"missing value", {"--user"}, "needs a value", {}},
         {"bad port", {"--command-port", "70000"}, "command-port", {}},
