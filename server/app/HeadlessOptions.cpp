@@ -194,6 +194,9 @@ const std::vector<Option>& table()
          "run without a window even when a display is there"},
         {"window", false, [](ServerOptions& o, const QString&) { o.window = true; return QString(); },
          "run the window (when built and a display is there)"},
+        {"allow-seeded-password", false,
+         [](ServerOptions& o, const QString&) { o.allowSeededPassword = true; return QString(); },
+         "start even though a remote user keeps the seeded password and the client links are not on loopback"},
         {"help", false, [](ServerOptions& o, const QString&) { o.help = true; return QString(); }, "this text"},
     };
     return options;
