@@ -201,6 +201,7 @@ bool TServerCore::start(QString* error)
                                                          m_clock);
     m_session->setTranslator(tr);
     m_session->setPasswordPolicy(passwords);
+    m_session->setSqlScriptEnabled(m_ini.sqlScript);
     m_session->setWarningSink([this](const QString& w) { message(w); });
     createRebuild(tr);
     m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->Append(line); });
