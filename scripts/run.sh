@@ -80,8 +80,9 @@ Transactions follow. Ctrl+C stops everything.
 MSG
 
 # shellcheck disable=SC2086
+# The client links stay on loopback: the demo operator keeps the published seed password.
 GV_SERVER_PASSWORD=Ridara "$gvserver" --folder "$demo" --user Tavrin --bus0 "$pty" --bus1 none \
-  --collector-port "$tcp_port" --udp-remote-port "$udp_port" ${GV_SERVER_ARGS:-} &
+  --client-address 127.0.0.1 --collector-port "$tcp_port" --udp-remote-port "$udp_port" ${GV_SERVER_ARGS:-} &
 server=$!
 pids=("$server" "${pids[@]}")
 status=0

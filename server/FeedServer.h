@@ -6,12 +6,21 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QTcpServer;
 class QTcpSocket;
 
 namespace gv {
+
+// Client addresses allowed on the feed: each an address with its prefix length.
+using TFeedAllowList = QList<QPair<QHostAddress, int>>;
+
+// Parses a comma- or blank-separated list of addresses and subnets
+// ("127.0.0.1, 10.1.0.0/16"). Empty text gives an empty list (everyone);
+// nullopt when an entry is not an address or subnet (*error names it).
+std::optional<TFeedAllowList> parseFeedAllowList(const QString& text, QString* error = nullptr);
 
 // The transaction feed: a TCP server that answers every request starting
 // with "P" with the next feed line, or "XX" when none waits. Other requests
@@ -21,6 +30,8 @@ namespace gv {
 // MaxBufferedRequestBytes of unhandled requests and MaxPendingBytesPerClient
 // of unsent answers: a client that sends faster than it is answered, or
 // stops reading its answers, is disconnected; the others are not disturbed.
+// With an allow-list, a connection from any other address is closed at once
+// and logged ("Refused " + address).
 class TFeedServer : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +47,14 @@ public:
 
     // Stops listening, then listens on port (0 = any free port). False when the
     // port cannot be opened; the server stays inactive then.
-    bool Start(quint16 port, const QHostAddress& address = QHostAddress::Any);
+    bool Start(quint16 port, const QHostAddress& address);
+    // The same on the address of the last start (at first every address).
+    bool Start(quint16 port) { return Start(port, m_address); }
     // Stops listening and drops every connection.
     void Stop();
+    // Empty: every client is served.
+    void setAllowList(TFeedAllowList allowed) { m_allowed = std::move(allowed); }
+    bool isAllowed(const QHostAddress& peer) const;
     bool IsActive() const;
     quint16 Port() const;
     int ClientCount() const;
@@ -48,7 +64,7 @@ public:
     QString EnabledText() const;  // "Transaction Server is Enabled!" while listening
 
 Q_SIGNALS:
-    // "R <<" + request, "T >>" + reply.
+    // "R <<" + request, "T >>" + reply, "Refused " + address.
     void LogLine(const QString& line);
     void StatusChanged(const QString& status);
 
@@ -64,6 +80,8 @@ private:
     QTcpServer* m_server;
     std::vector<Connection*> m_connections;  // children of this object
     QString m_status;
+    TFeedAllowList m_allowed;
+    QHostAddress m_address = QHostAddress(QHostAddress::Any);
 };
 
 // The feed window's log memo: cleared when it holds more than 15 lines

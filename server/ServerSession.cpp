@@ -160,6 +160,19 @@ bool TServerSession::confirmPassword(const QString& entered)
     return false;
 }
 
+bool TServerSession::sqlScriptAllowed() const
+{
+    return m_loggedIn && m_sqlScriptEnabled && m_rights.allows(ServerMenuItem::SqlScript);
+}
+
+bool TServerSession::openSqlScript(const PasswordPrompt& prompt)
+{
+    if (!sqlScriptAllowed())
+        return false;
+    const auto entered = prompt();
+    return entered && confirmPassword(*entered);
+}
+
 LogoutOutcome TServerSession::logout(bool alarmPending, const PasswordPrompt& prompt)
 {
     if (alarmPending) {

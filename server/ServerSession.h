@@ -66,6 +66,8 @@ public:
     void setTranslator(Translator tr) { m_tr = std::move(tr); }
     // How passwords are kept (GVCSSVR.INI [Security]); default: hash only.
     void setPasswordPolicy(const db::PasswordPolicy& p) { m_policy = p; }
+    // GVCSSVR.INI [Security] SqlScript; off by default.
+    void setSqlScriptEnabled(bool on) { m_sqlScriptEnabled = on; }
     // Problems worth a log line, each given once per session (a registry
     // file others can read, a data source on default credentials).
     void setWarningSink(std::function<void(const QString&)> f) { m_warn = std::move(f); }
@@ -81,6 +83,11 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     const TOperator& currentOperator() const { return m_op; }
     const TMenuRights& rights() const { return m_rights; }
+    // The SQL script window runs any statement (and reads every password
+    // column): it needs the setting as well as the operator's right.
+    bool sqlScriptAllowed() const;
+    // Opening it: allowed, then the operator's password ("Password Entry").
+    bool openSqlScript(const PasswordPrompt& prompt);
     // "User" + " : [id]" (empty brackets when nobody is logged in).
     QString userPanelText() const;
     // The main database of the session; nullptr before the first log-in.
@@ -128,6 +135,7 @@ private:
     bool m_exitRecorded = false;
     TOperator m_op;
     TMenuRights m_rights;
+    bool m_sqlScriptEnabled = false;
     TTimeChangeWatch m_timeWatch;
 };
 

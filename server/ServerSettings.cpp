@@ -34,6 +34,9 @@ ServerIni TServerSettings::loadServerIni()
     s.userId = ini.ReadWriteString("UserId", "Data", d.userId);
     s.keepPlainPasswords = ini.ReadWriteInteger("Security", "KeepPlainPasswords", d.keepPlainPasswords ? 1 : 0) == 1;
     s.passwordIterations = ini.ReadWriteInteger("Security", "PasswordIterations", d.passwordIterations);
+    s.sqlScript = ini.ReadWriteInteger("Security", "SqlScript", d.sqlScript ? 1 : 0) == 1;
+    s.feedAddress = ini.ReadWriteString("Feed", "Address", d.feedAddress).trimmed();
+    s.feedAllow = ini.ReadWriteString("Feed", "Allow", d.feedAllow).trimmed();
     return s;
 }
 

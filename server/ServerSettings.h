@@ -19,6 +19,9 @@ struct ServerIni {
     QString userId = "Tavrin";  // [UserId] Data: last operator
     bool keepPlainPasswords = false;  // [Security] KeepPlainPasswords: 1 keeps T_PASS for older programs
     int passwordIterations = 100000;  // [Security] PasswordIterations: of new password hashes
+    bool sqlScript = false;  // [Security] SqlScript: 1 enables the SQL script window (it runs any statement)
+    QString feedAddress = "0.0.0.0";  // [Feed] Address: address the transaction feed listens on
+    QString feedAllow;                // [Feed] Allow: client addresses and subnets served by the feed; empty: all
 };
 
 // The server's keys of the shared "Tavrin.ini".

@@ -214,4 +214,19 @@ int securePasswordColumns(Database& db, const PasswordPolicy& policy)
     return changed;
 }
 
+QStringList remoteUsersWithPassword(Database& db, const QString& password, const PasswordPolicy& policy)
+{
+    QStringList users;
+    Query q(db, QStringLiteral("SELECT T_USERID, T_PASSHASH, T_PASS FROM %1 WHERE T_REMOTE = ?").arg(usersTable(db)));
+    q.bind(0, QStringLiteral("Y"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const StoredPassword stored{q.fieldText(QStringLiteral("T_PASSHASH")).trimmed(),
+                                    withoutTrailingBlanks(q.fieldText(QStringLiteral("T_PASS")))};
+        if (checkPassword(stored, password, policy).matches)
+            users << q.fieldText(QStringLiteral("T_USERID")).trimmed();
+    }
+    return users;
+}
+
 }  // namespace gv::db

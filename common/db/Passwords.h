@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -67,5 +68,8 @@ bool setOperatorPassword(Database& db, const QString& userId, const QString& pas
 // the plain column of every row with a hash unless keepPlain. Run after the
 // schema and the seed rows at log-in. Returns the number of rows changed.
 int securePasswordColumns(Database& db, const PasswordPolicy& policy);
+// The user ids of the rows that may log in remotely (T_REMOTE "Y") and whose
+// password is `password`, by the same rule as a log-in. Changes nothing.
+QStringList remoteUsersWithPassword(Database& db, const QString& password, const PasswordPolicy& policy);
 
 }  // namespace gv::db

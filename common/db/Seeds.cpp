@@ -160,6 +160,18 @@ const std::vector<SeedRow>& seedRows()
     return rows;
 }
 
+QString seededOperatorPassword()
+{
+    for (const SeedRow& r : seedRows()) {
+        if (r.table != u"CSUSERCS")
+            continue;
+        for (const auto& [column, value] : r.values)
+            if (column == u"T_PASS")
+                return value;
+    }
+    return {};
+}
+
 QStringList seedEmptyTables(Database& db)
 {
     QStringList filled;

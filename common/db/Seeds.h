@@ -18,6 +18,8 @@ struct SeedRow {
 
 // The seed rows of the shared tables, in the order of the log-in steps.
 const std::vector<SeedRow>& seedRows();
+// The password the seed rows give the seeded operator (a published one).
+QString seededOperatorPassword();
 
 // Inserts the seed rows into every seeded table that has no rows, as one
 // transaction that excludes concurrent seeding; safe to run at every log-in.

@@ -1,6 +1,7 @@
 #include "server/app/HeadlessOptions.h"
 
 #include "common/FileModes.h"
+#include "server/FeedServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,25 @@ const std::vector<Option>& table()
          "clients' transaction port; default 4489"},
         {"feed-port", true, [](ServerOptions& o, const QString& v) { return setInt<-1, 65535>(o.core.feedPort, v, "feed-port"); },
          "transaction feed TCP port, -1 to leave it closed; default 1024"},
+        {"feed-address", true,
+         [](ServerOptions& o, const QString& v) {
+             const QHostAddress a(v.trimmed());
+             if (a.isNull())
+                 return QStringLiteral("feed-address must be an IP address");
+             o.core.feedAddress = a;
+             return QString();
+         },
+         "address the transaction feed listens on; default [Feed] Address of GVCSSVR.INI (0.0.0.0)"},
+        {"feed-allow", true,
+         [](ServerOptions& o, const QString& v) {
+             QString error;
+             if (!parseFeedAllowList(v, &error))
+                 return QStringLiteral("feed-allow: ") + error;
+             o.core.feedAllow = v.trimmed();
+             return QString();
+         },
+         "client addresses and subnets the feed serves, comma-separated (10.1.0.0/16);"
+         " default [Feed] Allow of GVCSSVR.INI (empty: all)"},
         {"collector-port", true,
          [](ServerOptions& o, const QString& v) {
              int n = 0;
@@ -174,6 +194,9 @@ const std::vector<Option>& table()
          "run without a window even when a display is there"},
         {"window", false, [](ServerOptions& o, const QString&) { o.window = true; return QString(); },
          "run the window (when built and a display is there)"},
+        {"allow-seeded-password", false,
+         [](ServerOptions& o, const QString&) { o.allowSeededPassword = true; return QString(); },
+         "start even though a remote user keeps the seeded password and the client links are not on loopback"},
         {"help", false, [](ServerOptions& o, const QString&) { o.help = true; return QString(); }, "this text"},
     };
     return options;

@@ -22,6 +22,8 @@ struct ServerOptions {
     bool headless = false;
     bool window = false;
     bool help = false;
+    // Start even when a remote user keeps the seeded password while the client links listen beyond loopback.
+    bool allowSeededPassword = false;
     QStringList warnings;  // files with secrets that other accounts can read
 };
 

@@ -1,6 +1,8 @@
 #include "server/app/HeadlessRunner.h"
 
 #include "common/FileModes.h"
+#include "common/db/Passwords.h"
+#include "common/db/Seeds.h"
 #include "common/model/TransCodes.h"
 #include "server/ServerSettings.h"
 #include "server/app/ConsoleBoxes.h"
@@ -8,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHostAddress>
 #include <QLockFile>
 #include <QSocketNotifier>
 
@@ -95,6 +98,28 @@ core::BusPorts busPorts(const ServerOptions& o)
     return p;
 }
 
+// Why the server must not open its client links: a user who may log in
+// remotely keeps the seeded password, which is published, and the links
+// listen beyond loopback. Empty when it may.
+QString seededPasswordRefusal(core::TServerCore& core, const QString& bindAddress)
+{
+    const QHostAddress address(bindAddress.trimmed());
+    if (!address.isNull() && address.isLoopback())
+        return {};
+    db::Database* db = core.session().database();
+    if (!db)
+        return {};
+    db::PasswordPolicy policy;
+    policy.keepPlain = core.serverIni().keepPlainPasswords;
+    const QStringList users = db::remoteUsersWithPassword(*db, db::seededOperatorPassword(), policy);
+    if (users.isEmpty())
+        return {};
+    return QStringLiteral("%1 still %2 the seeded password and the client links listen on %3: change it, or use"
+                          " --client-address 127.0.0.1, or start with --allow-seeded-password")
+        .arg(users.join(QStringLiteral(", ")), users.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+             bindAddress.isEmpty() ? QStringLiteral("every address") : bindAddress);
+}
+
 }  // namespace
 
 QString formatTransactionLine(const model::TOnlineTrans& t)
@@ -164,6 +189,14 @@ int runHeadless(const ServerOptions& options, ExceptionGuard* guard)
         err(QStringLiteral("log-in of %1 at %2: %3").arg(user, options.dataSource, loginFailure(login)));
         core.shutdown();
         return 1;
+    }
+    if (!options.allowSeededPassword) {
+        const QString refusal = seededPasswordRefusal(core, options.core.link.bindAddress);
+        if (!refusal.isEmpty()) {
+            err(refusal);
+            core.shutdown();
+            return 1;
+        }
     }
     const core::BusPorts ports = busPorts(options);
     if (!core.activate(ports, &error)) {

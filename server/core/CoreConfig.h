@@ -25,7 +25,9 @@ struct ServerCoreConfig {
 
     // The transaction feed; -1 leaves it closed, 0 picks a free port.
     int feedPort = 1024;
-    QHostAddress feedAddress = QHostAddress::Any;
+    // Laid over [Feed] Address and [Feed] Allow of "GVCSSVR.INI" when set.
+    std::optional<QHostAddress> feedAddress;
+    std::optional<QString> feedAllow;  // client addresses and subnets; empty: everyone
 
     // Laid over what "Tavrin.ini" says when set.
     std::optional<int> collectorPort;  // CVPortNo

@@ -148,9 +148,24 @@ bool TServerCore::start(QString* error)
 
     // The feed socket.
     if (m_config.feedPort >= 0) {
-        m_feed = std::make_unique<TFeedServer>(m_feedQueue);
-        if (!m_feed->Start(quint16(m_config.feedPort), m_config.feedAddress))
-            message(QStringLiteral("Transaction feed: port %1 cannot be opened").arg(m_config.feedPort));
+        const QHostAddress address = m_config.feedAddress.value_or(QHostAddress(m_ini.feedAddress));
+        QString allowError;
+        const auto allowed = parseFeedAllowList(m_config.feedAllow.value_or(m_ini.feedAllow), &allowError);
+        if (address.isNull()) {
+            message(QStringLiteral("Transaction feed: not an address: %1").arg(m_ini.feedAddress));
+        } else if (!allowed) {
+            // An unreadable allow-list leaves the feed closed rather than open to all.
+            message(QStringLiteral("Transaction feed: allow-list: ") + allowError);
+        } else {
+            m_feed = std::make_unique<TFeedServer>(m_feedQueue);
+            m_feed->setAllowList(*allowed);
+            connect(m_feed.get(), &TFeedServer::LogLine, this, [this](const QString& line) {
+                if (line.startsWith(QLatin1String("Refused ")))
+                    message(QStringLiteral("Transaction feed: ") + line);
+            });
+            if (!m_feed->Start(quint16(m_config.feedPort), address))
+                message(QStringLiteral("Transaction feed: port %1 cannot be opened").arg(m_config.feedPort));
+        }
     }
 
     // The client manager, its command thread and its sockets (opened at activation).
@@ -186,6 +201,7 @@ bool TServerCore::start(QString* error)
                                                          m_clock);
     m_session->setTranslator(tr);
     m_session->setPasswordPolicy(passwords);
+    m_session->setSqlScriptEnabled(m_ini.sqlScript);
     m_session->setWarningSink([this](const QString& w) { message(w); });
     createRebuild(tr);
     m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->Append(line); });

@@ -238,6 +238,88 @@ TEST(FeedServer, PortInUseLeavesTheServerInactive)
     EXPECT_TRUE(second.EnabledText().isEmpty());
 }
 
+TEST(FeedServer, ListensOnlyOnItsAddress)
+{
+    TFeedQueue queue;
+    TFeedServer server(queue);
+    ASSERT_TRUE(server.Start(0, QHostAddress::LocalHost));
+    QTcpSocket other;
+    other.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.Port());
+    EXPECT_FALSE(other.waitForConnected(5000));
+    EXPECT_EQ(other.error(), QAbstractSocket::ConnectionRefusedError);
+
+    // A new port from the window keeps the address.
+    ASSERT_TRUE(server.Start(0));
+    QTcpSocket again;
+    again.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.Port());
+    EXPECT_FALSE(again.waitForConnected(5000));
+    Client client(server.Port());
+    EXPECT_EQ(client.ask("P", 2), "XX");
+}
+
+TEST(FeedServer, AllowListServesListedClientsAndClosesOthersAtOnce)
+{
+    const struct {
+        const char* allow;
+        const char* from;
+        bool served;
+    } rows[] = {
+        {"", "127.0.0.3", true},
+        {"127.0.0.3", "127.0.0.3", true},
+        {"127.0.0.2, 127.0.0.3", "127.0.0.3", true},
+        {"127.0.0.0/29", "127.0.0.3", true},
+        {"::ffff:127.0.0.3", "127.0.0.3", true},
+        {"127.0.0.2", "127.0.0.3", false},
+        {"127.0.0.8/29 10.0.0.1", "127.0.0.3", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.allow) + " from " + row.from);
+        TFeedQueue queue;
+        queue.Push(feedLine(1));
+        TFeedServer server(queue);
+        const auto allowed = gv::parseFeedAllowList(QString::fromLatin1(row.allow));
+        ASSERT_TRUE(allowed.has_value());
+        server.setAllowList(*allowed);
+        QStringList log;
+        QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) { log << l; });
+        ASSERT_TRUE(server.Start(0, QHostAddress::Any));
+
+        QTcpSocket socket;
+        QByteArray received;
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+        ASSERT_TRUE(socket.bind(QHostAddress(QString::fromLatin1(row.from)), 0));
+        socket.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write("P");
+        if (row.served) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 69; }, 5000));
+            EXPECT_EQ(received, feedLine(1));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+            EXPECT_TRUE(received.isEmpty());
+            EXPECT_EQ(log, QStringList{QStringLiteral("Refused ") + QString::fromLatin1(row.from)});
+            EXPECT_EQ(queue.Count(), 1);  // nothing taken for it
+            EXPECT_EQ(server.StatusText(), "Ready ..");
+        }
+    }
+}
+
+TEST(FeedServer, AllowListParsing)
+{
+    QString error;
+    const auto list = gv::parseFeedAllowList(QStringLiteral(" 10.1.0.0/16, 192.168.1.7;fe80::/10 "), &error);
+    ASSERT_TRUE(list.has_value()) << error.toStdString();
+    ASSERT_EQ(list->size(), 3);
+    EXPECT_EQ(list->at(0), qMakePair(QHostAddress(QStringLiteral("10.1.0.0")), 16));
+    EXPECT_EQ(list->at(1), qMakePair(QHostAddress(QStringLiteral("192.168.1.7")), 32));
+    EXPECT_EQ(list->at(2).second, 10);
+    for (const char* bad : {"10.1.0.0/40", "gate.example", "10.1.0.0/", "300.1.1.1"}) {
+        error.clear();
+        EXPECT_FALSE(gv::parseFeedAllowList(QString::fromLatin1(bad), &error).has_value()) << bad;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(bad))) << bad;
+    }
+}
+
 // An outside program with a plain socket: the server runs in its own thread.
 TEST(FeedServer, PlainPythonClientReadsTheFeed)
 {

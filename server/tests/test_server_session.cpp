@@ -170,6 +170,44 @@ TEST_P(SessionTest, MenuRightsComeFromTheOperatorsGroup)
     EXPECT_FALSE(r.allows(ServerMenuItem::SqlScript));
 }
 
+TEST_P(SessionTest, SqlScriptNeedsTheSettingTheRightAndThePassword)
+{
+    // Off by default, even for an operator whose group grants every character.
+    loginTavrin();
+    ASSERT_TRUE(session->rights().allows(ServerMenuItem::SqlScript));
+    EXPECT_FALSE(session->sqlScriptAllowed());
+    int asked = 0;
+    const auto counting = [&](std::optional<QString> pw) -> PasswordPrompt {
+        return [&asked, pw] {
+            ++asked;
+            return pw;
+        };
+    };
+    EXPECT_FALSE(session->openSqlScript(counting("Ridara")));
+    EXPECT_EQ(asked, 0);
+
+    const struct {
+        const char* user;
+        const char* password;
+        bool allowed;
+    } rows[] = {{"Tavrin", "Ridara", true}, {"Clerk", "pw", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.user);
+        session = makeSession();
+        session->setSqlScriptEnabled(true);
+        EXPECT_FALSE(session->sqlScriptAllowed());  // nobody logged in
+        ASSERT_EQ(session->login("GvcsServer", row.user, row.password), LoginOutcome::LoggedIn);
+        EXPECT_EQ(session->sqlScriptAllowed(), row.allowed);
+        asked = 0;
+        EXPECT_FALSE(session->openSqlScript(counting(std::nullopt)));
+        EXPECT_FALSE(session->openSqlScript(counting(QStringLiteral("wrong"))));
+        EXPECT_EQ(session->openSqlScript(counting(QString::fromLatin1(row.password))), row.allowed);
+        EXPECT_EQ(asked, row.allowed ? 3 : 0);
+        if (row.allowed)
+            EXPECT_EQ(boxes.last().text, "Wrong Password");
+    }
+}
+
 TEST_P(SessionTest, LogoutNeedsAcknowledgedAlarmAndPassword)
 {
     loginTavrin();

@@ -29,6 +29,10 @@ TEST(ServerSettings, MissingKeysAreWrittenWithDefaults)
     EXPECT_EQ(ini.ReadString("Logging", "Save Transaction To DBF", ""), "Yes");
     EXPECT_EQ(ini.ReadString("CVTmOut", "Time", ""), "6");
     EXPECT_EQ(ini.ReadString("UserId", "Data", ""), "Tavrin");
+    EXPECT_FALSE(s.sqlScript);
+    EXPECT_EQ(ini.ReadString("Security", "SqlScript", ""), "0");
+    EXPECT_EQ(ini.ReadString("Feed", "Address", ""), "0.0.0.0");
+    EXPECT_EQ(ini.ReadString("Feed", "Allow", "?"), "");
 }
 
 TEST(ServerSettings, StoredValuesWinAndUserIdIsRewritten)

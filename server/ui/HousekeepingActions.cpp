@@ -7,6 +7,7 @@
 #include "server/core/ServerCore.h"
 #include "server/ui/DialogRunner.h"
 #include "server/ui/HousekeepingDialogs.h"
+#include "server/ui/PasswordDialog.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -133,6 +134,8 @@ void HousekeepingActions::softwareSetting()
 
 void HousekeepingActions::sqlScript()
 {
+    if (!m_core.session().openSqlScript(passwordDialogPrompt(m_window)))
+        return;
     if (db::Database* db = m_core.session().database()) {
         SqlScriptWindow w(*db, m_boxes, m_window);
         execDialog(w);

@@ -355,7 +355,7 @@ void ServerMainWindow::applyMenuRights()
     if (auto* att = findChild<QMenu*>(QStringLiteral("DailyTimeAttendance")))
         att->menuAction()->setEnabled(rights.allows(ServerMenuItem::DailyTimeAttendance));
     action(Act::RestrictConnection)->setEnabled(rights.allows(ServerMenuItem::RestrictConnection));
-    action(Act::SqlScript)->setEnabled(rights.allows(ServerMenuItem::SqlScript));
+    action(Act::SqlScript)->setEnabled(m_core.session().sqlScriptAllowed());
 }
 
 void ServerMainWindow::updateUserPanel()

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <string_view>
+
 namespace gv::db {
 namespace {
 
@@ -143,6 +145,35 @@ TEST_P(OperatorPasswordTest, SeededOperatorIsHashedAndChecksAndChangesGoThroughT
     EXPECT_EQ(securePasswordColumns(db(), policy(false)), 1);
     EXPECT_TRUE(row("Tavrin").plain.trimmed().isEmpty());
     EXPECT_TRUE(verifyOperatorPassword(db(), "Tavrin", "Both", policy(false)));
+}
+
+TEST_P(OperatorPasswordTest, RemoteUsersStillOnTheSeededPassword)
+{
+    createMissingTables(db());
+    seedEmptyTables(db());
+    const QString seeded = seededOperatorPassword();
+    ASSERT_FALSE(seeded.isEmpty());
+    // Hashed, never migrated (plain only), not remote, another password.
+    const struct {
+        const char* id;
+        const char* remote;
+    } users[] = {{"Hashed", "Y"}, {"Plain", "Y"}, {"Local", "N"}, {"Other", "Y"}};
+    for (const auto& u : users) {
+        Query ins(db(), QStringLiteral("INSERT INTO %1 (T_USERID, T_PASS, T_REMOTE) VALUES (?, ?, ?)")
+                            .arg(db().tableName(QStringLiteral("CSUSERCS"))));
+        ins.bind(0, QLatin1String(u.id));
+        ins.bind(1, u.id == std::string_view("Other") ? QStringLiteral("Zeph-41") : seeded);
+        ins.bind(2, QLatin1String(u.remote));
+        ins.execute();
+    }
+    ASSERT_TRUE(setOperatorPassword(db(), "Hashed", seeded, policy(false)));
+    QStringList found = remoteUsersWithPassword(db(), seeded, policy(false));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Hashed", "Plain", "Tavrin"}));
+
+    ASSERT_TRUE(setOperatorPassword(db(), "Tavrin", "Nev3r", policy(false)));
+    EXPECT_FALSE(remoteUsersWithPassword(db(), seeded, policy(false)).contains("Tavrin"));
+    EXPECT_EQ(readOperatorPassword(db(), "Plain")->plain.trimmed(), seeded);  // the check changes nothing
 }
 
 TEST_P(OperatorPasswordTest, AnOlderDatabaseGetsTheColumnAndEachRowMigratesAtItsFirstLogIn)

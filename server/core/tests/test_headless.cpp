@@ -1,6 +1,7 @@
 // The gvserver program in headless mode as a process against gvsim, and its options.
 #include "CoreFixture.h"
 
+#include "common/db/Seeds.h"
 #include "server/app/HeadlessOptions.h"
 
 #include <QFile>
@@ -182,6 +183,8 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.password.value_or(QString()), u"fromenv");
              EXPECT_FALSE(o.bus[0].has_value());
              EXPECT_EQ(o.core.feedPort, 1024);
+             EXPECT_FALSE(o.core.feedAddress.has_value());  // [Feed] Address of GVCSSVR.INI
+             EXPECT_FALSE(o.core.feedAllow.has_value());
              EXPECT_EQ(o.core.link.commandPort, 6189);
          }},
         {"file, then the command line wins", {"--config", file, "--bus0=/dev/pts/7", "--password-file", pwFile}, {},
@@ -197,6 +200,19 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.core.datagramLocalPorts.value_or(std::vector<int>{}), (std::vector<int>{0, 7110}));
              EXPECT_EQ(o.core.link.commandPort, 0);
          }},
+        {"feed address and allow-list", {"--feed-address", "127.0.0.1", "--feed-allow=10.1.0.0/16, 192.168.1.7"}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.core.feedAddress.value_or(QHostAddress()), QHostAddress(QHostAddress::LocalHost));
+             EXPECT_EQ(o.core.feedAllow.value_or(QString()), u"10.1.0.0/16, 192.168.1.7");
+         }},
+        {"feed options in the file",
+         {"--config", dir.write(QStringLiteral("feed.conf"), "feed-address = ::1\nfeed-allow = ::1\n")}, {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.core.feedAddress.value_or(QHostAddress()), QHostAddress(QHostAddress::LocalHostIPv6));
+             EXPECT_EQ(o.core.feedAllow.value_or(QString()), u"::1");
+         }},
+        {"bad feed address", {"--feed-address", "gate.example"}, "feed-address", {}},
+        {"bad feed allow-list", {"--feed-allow", "10.0.0.0/99"}, "feed-allow", {}},
         {"unknown option", {"--colour", "red"}, "unknown option", {}},
         {"missing value", {"--user"}, "needs a value", {}},
         {"bad port", {"--command-port", "70000"}, "command-port", {}},
@@ -215,6 +231,67 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
             k.check(r.options);
         } else {
             EXPECT_TRUE(r.error.contains(k.error)) << r.error.toStdString();
+        }
+    }
+}
+
+// The client links do not open beyond loopback while a remote user keeps the
+// seeded password, unless the operator says so.
+TEST(Headless, SeededPasswordKeepsTheLinksOffTheNetwork)
+{
+    const struct {
+        const char* name;
+        QStringList extra;
+        bool changePassword;
+        bool runs;
+    } rows[] = {
+        {"every address", {}, false, false},
+        {"override", {"--allow-seeded-password"}, false, true},
+        {"loopback", {"--client-address", "127.0.0.1"}, false, true},
+        {"password changed", {}, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gv::test::TempDir dir;
+        QString password = db::seededOperatorPassword();
+        if (row.changePassword) {
+            installSite(dir.path(), testSite());
+            db::Database db(db::DataSourceRegistry(dir.path()).resolve(QStringLiteral("GvcsServer")));
+            password = QStringLiteral("Kelvar-204");
+            db::PasswordPolicy quick;
+            quick.iterations = db::PasswordPolicy::kMinIterations;
+            ASSERT_TRUE(db::setOperatorPassword(db, QStringLiteral("Tavrin"), password, quick));
+            ASSERT_TRUE(db::setOperatorPassword(db, QStringLiteral("Anna"), QStringLiteral("Anna-7733"), quick));
+        }
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GV_SERVER_PASSWORD"), password);
+        env.remove(QStringLiteral("DISPLAY"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(GVSERVER_PATH),
+                     QStringList{QStringLiteral("--headless"), QStringLiteral("--folder"), dir.path(),
+                                 QStringLiteral("--user"), QStringLiteral("Tavrin"), QStringLiteral("--bus0=none"),
+                                 QStringLiteral("--bus1=none"), QStringLiteral("--udp-local-ports=0"),
+                                 QStringLiteral("--udp-address=127.0.0.1"), QStringLiteral("--command-port=0"),
+                                 QStringLiteral("--transaction-port=0"), QStringLiteral("--feed-port=-1")} +
+                         row.extra);
+        ASSERT_TRUE(server.waitForStarted());
+        server.setReadChannel(QProcess::StandardError);
+        QStringList lines;
+        const bool running = readUntil(server, lines, [](const QString& l) { return l.contains(u"running in"); });
+        EXPECT_EQ(running, row.runs) << lines.join(u'\n').toStdString();
+        if (running) {
+            server.terminate();
+            ASSERT_TRUE(server.waitForFinished(30000));
+            EXPECT_EQ(server.exitCode(), 0);
+        } else {
+            ASSERT_TRUE(server.state() == QProcess::NotRunning || server.waitForFinished(30000));
+            EXPECT_EQ(server.exitCode(), 1);
+            while (server.canReadLine())
+                lines << QString::fromLocal8Bit(server.readLine()).trimmed();
+            const QString refusal = lines.filter(QStringLiteral("seeded password")).value(0);
+            EXPECT_TRUE(refusal.contains(u"Tavrin")) << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(refusal.contains(u"--allow-seeded-password"));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTcpSocket>
 
 #include <sys/stat.h>
 
@@ -241,4 +242,67 @@ TEST(CoreFiles, AFreshProgramFolderAndItsFilesAreOwnerOnly)
         EXPECT_TRUE(seen.contains(QLatin1String(must))) << must << ": " << seen.join(u' ').toStdString();
     EXPECT_FALSE(seen.filter(QStringLiteral("Log/Tr")).isEmpty()) << seen.join(u' ').toStdString();
     EXPECT_TRUE(open.isEmpty()) << open.join(u", ").toStdString();
+}
+
+// The feed's address and allow-list come from "GVCSSVR.INI" unless the options
+// set them; a client outside the list is closed at once and reported.
+TEST(CoreFeed, AddressAndAllowListFromTheIniOrTheOptions)
+{
+    const struct {
+        const char* name;
+        const char* ini;
+        std::optional<QHostAddress> address;
+        std::optional<QString> allow;
+    } rows[] = {
+        {"ini", "[Feed]\r\nAddress=127.0.0.1\r\nAllow=127.0.0.9, 127.0.1.0/24\r\n", {}, {}},
+        {"options over the ini", "[Feed]\r\nAddress=0.0.0.0\r\nAllow=\r\n", QHostAddress(QHostAddress::LocalHost),
+         QStringLiteral("127.0.0.9")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gv::test::TempDir dir;
+        dir.write(QStringLiteral("GVCSSVR.INI"), row.ini);
+        gv::test::RecordingMessageBoxes boxes;
+        ServerCoreConfig c;
+        c.programFolder = dir.path();
+        c.link.bindAddress = QStringLiteral("127.0.0.1");
+        c.link.commandPort = 0;
+        c.link.transactionPort = 0;
+        c.feedPort = 0;
+        c.feedAddress = row.address;
+        c.feedAllow = row.allow;
+        c.datagramLocalPorts = std::vector<int>{0};
+        c.datagramBindAddress = QStringLiteral("127.0.0.1");
+        TServerCore core(c, boxes);
+        QStringList messages;
+        core.setMessageListener([&](const QString& m) { messages << m; });
+        ASSERT_TRUE(core.start());
+        ASSERT_NE(core.feedServer(), nullptr);
+        ASSERT_TRUE(core.feedServer()->IsActive());
+        const quint16 port = core.feedServer()->Port();
+
+        QTcpSocket elsewhere;
+        elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), port);
+        EXPECT_FALSE(elsewhere.waitForConnected(5000));
+
+        const auto ask = [&](const char* from, QTcpSocket& s, QByteArray& got) {
+            QObject::connect(&s, &QTcpSocket::readyRead, [&] { got += s.readAll(); });
+            EXPECT_TRUE(s.bind(QHostAddress(QString::fromLatin1(from)), 0));
+            s.connectToHost(QHostAddress::LocalHost, port);
+            // A refused client may be closed before it is seen connected.
+            EXPECT_TRUE(waitFor([&] { return s.state() == QAbstractSocket::ConnectedState || s.error() != -1; }, 5000));
+            if (s.state() == QAbstractSocket::ConnectedState)
+                s.write("P");
+        };
+        QTcpSocket stranger, listed;
+        QByteArray fromStranger, fromListed;
+        ask("127.0.0.3", stranger, fromStranger);
+        ask("127.0.0.9", listed, fromListed);
+        // "XX" or the line of a start-up record.
+        EXPECT_TRUE(waitFor([&] { return fromListed.size() >= 2; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(fromStranger.isEmpty());
+        EXPECT_TRUE(messages.contains(u"Transaction feed: Refused 127.0.0.3")) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(core.shutdown());
+    }
 }
