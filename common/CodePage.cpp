@@ -176,24 +176,34 @@ QString CodePage::decode(QByteArrayView bytes) const
     return out;
 }
 
-qsizetype CodePage::encodeInto(QStringView text, char* dest, qsizetype maxBytes) const
+template <typename Step>
+void CodePage::walk(QStringView text, Step step) const
 {
-    if (!m_tables)
-        return win1252::encodeInto(text, dest, maxBytes);
     const char16_t* src = text.utf16();
     const qsizetype n = text.size();
-    qsizetype out = 0;
     for (qsizetype i = 0; i < n;) {
         char b[2];
         int len = 0;
         bool ok = true;
         const int used = encodeChar(src + i, n - i, b, &len, &ok);
-        if (out + len > maxBytes)
-            break;
-        for (int k = 0; k < len; ++k)
-            dest[out++] = b[k];
+        if (!step(i, used, b, len, ok))
+            return;
         i += used;
     }
+}
+
+qsizetype CodePage::encodeInto(QStringView text, char* dest, qsizetype maxBytes) const
+{
+    if (!m_tables)
+        return win1252::encodeInto(text, dest, maxBytes);
+    qsizetype out = 0;
+    walk(text, [&](qsizetype, int, const char* b, int len, bool) {
+        if (out + len > maxBytes)
+            return false;
+        for (int k = 0; k < len; ++k)
+            dest[out++] = b[k];
+        return true;
+    });
     return out;
 }
 
@@ -213,34 +223,20 @@ QByteArray CodePage::encode(QStringView text) const
 
 bool CodePage::fits(QStringView text) const
 {
-    const char16_t* src = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        char b[2];
-        int len = 0;
-        bool ok = true;
-        i += encodeChar(src + i, n - i, b, &len, &ok);
-        if (!ok)
-            return false;
-    }
-    return true;
+    bool all = true;
+    walk(text, [&](qsizetype, int, const char*, int, bool ok) { return all = ok; });
+    return all;
 }
 
 QString CodePage::misfits(QStringView text) const
 {
     QString out;
-    const char16_t* src = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        char b[2];
-        int len = 0;
-        bool ok = true;
-        const int used = encodeChar(src + i, n - i, b, &len, &ok);
-        const QStringView ch = text.sliced(i, used);
+    walk(text, [&](qsizetype at, int used, const char*, int, bool ok) {
+        const QStringView ch = text.sliced(at, used);
         if (!ok && !out.contains(ch))
             out.append(ch);
-        i += used;
-    }
+        return true;
+    });
     return out;
 }
 
@@ -248,16 +244,11 @@ qsizetype CodePage::byteLength(QStringView text) const
 {
     if (!m_tables)
         return encode(text).size();
-    const char16_t* src = text.utf16();
-    const qsizetype n = text.size();
     qsizetype bytes = 0;
-    for (qsizetype i = 0; i < n;) {
-        char b[2];
-        int len = 0;
-        bool ok = true;
-        i += encodeChar(src + i, n - i, b, &len, &ok);
+    walk(text, [&](qsizetype, int, const char*, int len, bool) {
         bytes += len;
-    }
+        return true;
+    });
     return bytes;
 }
 

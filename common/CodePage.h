@@ -63,6 +63,10 @@ private:
     // Encodes one character (c, and low when c is a high surrogate); returns
     // the number of UTF-16 units used and puts 0..2 bytes into out.
     int encodeChar(const char16_t* src, qsizetype left, char out[2], int* outLen, bool* ok) const;
+    // Encodes text character by character: step(at, used, bytes, len, ok) is
+    // told each one (used UTF-16 units at index at) and returns false to stop.
+    template <typename Step>
+    void walk(QStringView text, Step step) const;
 
     int m_number;
     QString m_name;
