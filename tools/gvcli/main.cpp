@@ -11,8 +11,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -142,10 +144,13 @@ int main(int argc, char** argv)
                                     "dir");
     const QCommandLineOption dataSource("data-source", "status: data source name in that folder.", "name",
                                         "GvcsServer");
+    const QCommandLineOption waitServer("wait-server",
+                                        "Keep trying to connect for S seconds while the server does not answer.", "s",
+                                        "0");
     const QCommandLineOption codePage("codepage", "Code page of the installation's texts: 1252, GBK, Big5, 1251.",
                                       "name", "1252");
     p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource,
-                  codePage});
+                  codePage, waitServer});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -172,7 +177,13 @@ int main(int argc, char** argv)
     if (!link.startError().isEmpty())
         return fail(link.startError());
 
-    const CommandReply logon = link.logOn(p.value(user), p.value(password));
+    // A server still starting does not answer the greeting; a refusal ends the wait at once.
+    QDeadlineTimer connectBy(std::chrono::seconds(std::max(0, p.value(waitServer).toInt())));
+    CommandReply logon = link.logOn(p.value(user), p.value(password));
+    while (!logon.ok && !link.isConnected() && !link.isDroppedByServer() && !connectBy.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        logon = link.logOn(p.value(user), p.value(password));
+    }
     if (!logon.ok)
         return fail(QStringLiteral("Log on: %1").arg(logon.text));
 

@@ -293,7 +293,7 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
         p->setStandardOutputFile(QDir(dir.path()).filePath(QStringLiteral("client%1.out").arg(i)));
         p->setStandardErrorFile(QDir(dir.path()).filePath(QStringLiteral("client%1.err").arg(i)));
         p->start(QStringLiteral(GVCLI_PATH), {"-s", "127.0.0.1", "-l", QStringLiteral("127.0.0.%1").arg(i + 2), "--ports", ports,
-                                              "-u", users[i][0], "-p", users[i][1], "watch"});
+                                              "-u", users[i][0], "-p", users[i][1], "--wait-server", "60", "watch"});
         ASSERT_TRUE(p->waitForStarted());
         clients.push_back(std::move(p));
     }
