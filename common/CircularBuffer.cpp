@@ -6,13 +6,13 @@ namespace gv {
 
 TCircularBuffer::TCircularBuffer(unsigned maxSize) : m_data(std::max(maxSize, 2u), 0) {}
 
-unsigned TCircularBuffer::MaxSize() const
+unsigned TCircularBuffer::maxSize() const
 {
     std::lock_guard lock(m_indexLock);
     return static_cast<unsigned>(m_data.size());
 }
 
-void TCircularBuffer::SetMaxSize(unsigned size)
+void TCircularBuffer::setMaxSize(unsigned size)
 {
     std::lock_guard lock(m_indexLock);
     m_data.assign(std::max(size, 2u), 0);
@@ -21,25 +21,25 @@ void TCircularBuffer::SetMaxSize(unsigned size)
         m_write = m_read = 0;
 }
 
-void TCircularBuffer::Clear()
+void TCircularBuffer::clear()
 {
     std::lock_guard lock(m_indexLock);
     m_write = m_read = 0;
 }
 
-bool TCircularBuffer::HasData() const
+bool TCircularBuffer::hasData() const
 {
     std::lock_guard lock(m_indexLock);
     return m_write != m_read;
 }
 
-unsigned TCircularBuffer::Count() const
+unsigned TCircularBuffer::count() const
 {
     std::lock_guard lock(m_indexLock);
     return m_write >= m_read ? m_write - m_read : m_write + static_cast<unsigned>(m_data.size()) - m_read;
 }
 
-std::uint8_t TCircularBuffer::ReadByte()
+std::uint8_t TCircularBuffer::readByte()
 {
     std::lock_guard lock(m_indexLock);
     if (m_write == m_read)
@@ -49,10 +49,10 @@ std::uint8_t TCircularBuffer::ReadByte()
     return b;
 }
 
-bool TCircularBuffer::ReadBlock(void* dest, std::size_t n, std::size_t& count)
+bool TCircularBuffer::readBlock(void* dest, std::size_t n, std::size_t& count)
 {
     count = 0;
-    if (!HasData())
+    if (!hasData())
         return false;
     auto* out = static_cast<std::uint8_t*>(dest);
     const bool useStop = m_useStopChar.load();
@@ -74,7 +74,7 @@ bool TCircularBuffer::ReadBlock(void* dest, std::size_t n, std::size_t& count)
     return true;
 }
 
-void TCircularBuffer::Write(const void* src, std::size_t n)
+void TCircularBuffer::write(const void* src, std::size_t n)
 {
     const auto* in = static_cast<const std::uint8_t*>(src);
     for (std::size_t i = 0; i < n; ++i) {

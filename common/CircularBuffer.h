@@ -19,31 +19,31 @@ public:
 
     explicit TCircularBuffer(unsigned maxSize = DefaultMaxSize);
 
-    unsigned MaxSize() const;
-    // Reallocates the array and leaves the indexes as they are (callers Clear() afterwards).
-    void SetMaxSize(unsigned size);
+    unsigned maxSize() const;
+    // Reallocates the array and leaves the indexes as they are (callers clear() afterwards).
+    void setMaxSize(unsigned size);
 
-    std::uint8_t StopReadChar() const { return m_stopChar.load(); }
-    void SetStopReadChar(std::uint8_t c) { m_stopChar = c; }
-    bool UseStopReadChar() const { return m_useStopChar.load(); }
-    void SetUseStopReadChar(bool on) { m_useStopChar = on; }
+    std::uint8_t stopReadChar() const { return m_stopChar.load(); }
+    void setStopReadChar(std::uint8_t c) { m_stopChar = c; }
+    bool useStopReadChar() const { return m_useStopChar.load(); }
+    void setUseStopReadChar(bool on) { m_useStopChar = on; }
     // Kept for the component's published interface; access is always locked.
-    bool SynchronizeAccess() const { return m_synchronize; }
-    void SetSynchronizeAccess(bool on) { m_synchronize = on; }
+    bool synchronizeAccess() const { return m_synchronize; }
+    void setSynchronizeAccess(bool on) { m_synchronize = on; }
 
-    void Clear();
-    bool HasData() const;
-    unsigned Count() const;
+    void clear();
+    bool hasData() const;
+    unsigned count() const;
 
     // Next unread byte, 0 when empty.
-    std::uint8_t ReadByte();
+    std::uint8_t readByte();
     // Reads up to n bytes, or up to and including the stop byte. Returns false at
     // once when empty; otherwise stores the number read in count and returns true.
-    bool ReadBlock(void* dest, std::size_t n, std::size_t& count);
-    void Write(const void* src, std::size_t n);
+    bool readBlock(void* dest, std::size_t n, std::size_t& count);
+    void write(const void* src, std::size_t n);
 
     // Bytes lost to overwriting since creation (diagnostics).
-    std::uint64_t Overwritten() const { return m_overwritten.load(); }
+    std::uint64_t overwritten() const { return m_overwritten.load(); }
 
 private:
     unsigned next(unsigned index) const { return index + 1 >= m_data.size() ? 0 : index + 1; }

@@ -353,7 +353,7 @@ void setCurrent(const CodePage& page)
 bool applySetting(const QString& iniPath, QString* error)
 {
     setCurrent(windows1252());
-    const QString value = TIniFile(iniPath).ReadString(QString::fromLatin1(SettingSection),
+    const QString value = TIniFile(iniPath).readString(QString::fromLatin1(SettingSection),
                                                        QString::fromLatin1(SettingKey), QString()).trimmed();
     if (value.isEmpty())
         return true;

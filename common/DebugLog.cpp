@@ -34,7 +34,7 @@ TDebugLog::TDebugLog(QString path, const IClock& clock, ErrorHandler onIoError)
 {
 }
 
-bool TDebugLog::Append(const QString& message) const
+bool TDebugLog::append(const QString& message) const
 {
     QByteArray out;
     const QString stamp = m_clock.now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));

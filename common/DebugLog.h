@@ -19,8 +19,8 @@ public:
     // all logs of the file together. It may be called on any thread.
     explicit TDebugLog(QString path, const IClock& clock = SystemClock::instance(), ErrorHandler onIoError = {});
 
-    bool Append(const QString& message) const;
-    const QString& FileName() const { return m_path; }
+    bool append(const QString& message) const;
+    const QString& fileName() const { return m_path; }
 
     static const char* const IoErrorTitle;
     static const char* const IoErrorMessage;

@@ -32,7 +32,7 @@ void ExceptionGuard::report(const QString& message) noexcept
 
 ExceptionGuard::Report errorBoxReport(IMessageBoxes& boxes, const QString& title)
 {
-    return [&boxes, title](const QString& message) { boxes.Error(title, message); };
+    return [&boxes, title](const QString& message) { boxes.error(title, message); };
 }
 
 }  // namespace gv

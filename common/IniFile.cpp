@@ -38,7 +38,7 @@ bool sameName(const QString& a, const QString& b)
 
 TIniFile::TIniFile(QString path) : m_path(std::move(path))
 {
-    Reload();
+    reload();
 }
 
 void TIniFile::refresh() const
@@ -50,7 +50,7 @@ void TIniFile::refresh() const
         load();
 }
 
-void TIniFile::Reload()
+void TIniFile::reload()
 {
     load();
 }
@@ -110,7 +110,7 @@ int TIniFile::findKey(int sectionLine, const QString& key) const
     return -1;
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+QString TIniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const int s = findSection(section);
     if (s < 0)
@@ -119,9 +119,9 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     return k < 0 ? def : m_lines[static_cast<size_t>(k)].value;
 }
 
-int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+int TIniFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    const QString text = ReadString(section, key, QString());
+    const QString text = readString(section, key, QString());
     if (text.isEmpty())
         return def;
     bool ok = false;
@@ -135,12 +135,12 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     return ok ? value : def;
 }
 
-bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+bool TIniFile::readBool(const QString& section, const QString& key, bool def) const
 {
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
+    return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+bool TIniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     const int s = findSection(section);
     if (s < 0) {
@@ -169,42 +169,42 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     return save();
 }
 
-bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+bool TIniFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    return WriteString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+bool TIniFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString TIniFile::ReadWriteString(const QString& section, const QString& key, const QString& def)
+QString TIniFile::readWriteString(const QString& section, const QString& key, const QString& def)
 {
-    const QString v = ReadString(section, key, def);
-    WriteString(section, key, v);
+    const QString v = readString(section, key, def);
+    writeString(section, key, v);
     return v;
 }
 
-int TIniFile::ReadWriteInteger(const QString& section, const QString& key, int def)
+int TIniFile::readWriteInteger(const QString& section, const QString& key, int def)
 {
-    const int v = ReadInteger(section, key, def);
-    WriteInteger(section, key, v);
+    const int v = readInteger(section, key, def);
+    writeInteger(section, key, v);
     return v;
 }
 
-bool TIniFile::SectionExists(const QString& section) const
+bool TIniFile::sectionExists(const QString& section) const
 {
     return findSection(section) >= 0;
 }
 
-bool TIniFile::ValueExists(const QString& section, const QString& key) const
+bool TIniFile::valueExists(const QString& section, const QString& key) const
 {
     const int s = findSection(section);
     return s >= 0 && findKey(s, key) >= 0;
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const
+QStringList TIniFile::readSection(const QString& section) const
 {
     QStringList keys;
     const int s = findSection(section);
@@ -216,7 +216,7 @@ QStringList TIniFile::ReadSection(const QString& section) const
     return keys;
 }
 
-QStringList TIniFile::ReadSections() const
+QStringList TIniFile::readSections() const
 {
     refresh();
     QStringList names;
@@ -226,7 +226,7 @@ QStringList TIniFile::ReadSections() const
     return names;
 }
 
-bool TIniFile::EraseSection(const QString& section)
+bool TIniFile::eraseSection(const QString& section)
 {
     const int s = findSection(section);
     if (s < 0)
@@ -238,7 +238,7 @@ bool TIniFile::EraseSection(const QString& section)
     return save();
 }
 
-bool TIniFile::DeleteKey(const QString& section, const QString& key)
+bool TIniFile::deleteKey(const QString& section, const QString& key)
 {
     const int s = findSection(section);
     const int k = s < 0 ? -1 : findKey(s, key);

@@ -15,31 +15,31 @@ class TIniFile {
 public:
     explicit TIniFile(QString path);
 
-    const QString& FileName() const { return m_path; }
+    const QString& fileName() const { return m_path; }
 
-    QString ReadString(const QString& section, const QString& key, const QString& def) const;
-    int ReadInteger(const QString& section, const QString& key, int def) const;
-    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
 
     // Return false when the file cannot be written.
-    bool WriteString(const QString& section, const QString& key, const QString& value);
-    bool WriteInteger(const QString& section, const QString& key, int value);
-    bool WriteBool(const QString& section, const QString& key, bool value);
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
 
     // Read with a default and write the value back, so the file shows every key.
-    QString ReadWriteString(const QString& section, const QString& key, const QString& def);
-    int ReadWriteInteger(const QString& section, const QString& key, int def);
+    QString readWriteString(const QString& section, const QString& key, const QString& def);
+    int readWriteInteger(const QString& section, const QString& key, int def);
 
-    bool SectionExists(const QString& section) const;
-    bool ValueExists(const QString& section, const QString& key) const;
-    QStringList ReadSection(const QString& section) const;  // keys
-    QStringList ReadSections() const;
-    bool EraseSection(const QString& section);
-    bool DeleteKey(const QString& section, const QString& key);
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList readSection(const QString& section) const;  // keys
+    QStringList readSections() const;
+    bool eraseSection(const QString& section);
+    bool deleteKey(const QString& section, const QString& key);
 
     // Re-reads the file. Reads and writes also re-read it when another
     // program has changed it since.
-    void Reload();
+    void reload();
 
 private:
     struct Line {

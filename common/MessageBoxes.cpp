@@ -38,32 +38,32 @@ bool MessageBoxes::show(MessageKind kind, const QString& title, const QString& t
     return kind == MessageKind::Ask && yes;
 }
 
-bool MessageBoxes::Ask(const QString& title, const QString& message)
+bool MessageBoxes::ask(const QString& title, const QString& message)
 {
     return show(MessageKind::Ask, title, tr(message));
 }
 
-bool MessageBoxes::Ask(const QString& title, const QString& line1, const QString& line2)
+bool MessageBoxes::ask(const QString& title, const QString& line1, const QString& line2)
 {
     return show(MessageKind::Ask, title, tr(line1) + LineBreak + tr(line2));
 }
 
-void MessageBoxes::Error(const QString& title, const QString& message)
+void MessageBoxes::error(const QString& title, const QString& message)
 {
     show(MessageKind::Error, title, tr(message));
 }
 
-void MessageBoxes::Error(const QString& title, const QString& line1, const QString& line2)
+void MessageBoxes::error(const QString& title, const QString& line1, const QString& line2)
 {
     show(MessageKind::Error, title, tr(line1) + LineBreak + tr(line2));
 }
 
-void MessageBoxes::Notice(const QString& title, const QString& message)
+void MessageBoxes::notice(const QString& title, const QString& message)
 {
     show(MessageKind::Notice, title, tr(message));
 }
 
-void MessageBoxes::Notice(const QString& title, const QString& line1, const QString& line2)
+void MessageBoxes::notice(const QString& title, const QString& line1, const QString& line2)
 {
     show(MessageKind::Notice, title, tr(line1) + LineBreak + tr(line2));
 }

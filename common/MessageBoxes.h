@@ -45,12 +45,12 @@ public:
 class IMessageBoxes {
 public:
     virtual ~IMessageBoxes() = default;
-    virtual bool Ask(const QString& title, const QString& message) = 0;
-    virtual bool Ask(const QString& title, const QString& line1, const QString& line2) = 0;
-    virtual void Error(const QString& title, const QString& message) = 0;
-    virtual void Error(const QString& title, const QString& line1, const QString& line2) = 0;
-    virtual void Notice(const QString& title, const QString& message) = 0;
-    virtual void Notice(const QString& title, const QString& line1, const QString& line2) = 0;
+    virtual bool ask(const QString& title, const QString& message) = 0;
+    virtual bool ask(const QString& title, const QString& line1, const QString& line2) = 0;
+    virtual void error(const QString& title, const QString& message) = 0;
+    virtual void error(const QString& title, const QString& line1, const QString& line2) = 0;
+    virtual void notice(const QString& title, const QString& message) = 0;
+    virtual void notice(const QString& title, const QString& line1, const QString& line2) = 0;
 };
 
 // Translates the texts, plays the exclamation sound and hands the box to a
@@ -69,12 +69,12 @@ public:
     void setTranslator(TextTranslator translator);
     void setSound(ISound* sound);
 
-    bool Ask(const QString& title, const QString& message) override;
-    bool Ask(const QString& title, const QString& line1, const QString& line2) override;
-    void Error(const QString& title, const QString& message) override;
-    void Error(const QString& title, const QString& line1, const QString& line2) override;
-    void Notice(const QString& title, const QString& message) override;
-    void Notice(const QString& title, const QString& line1, const QString& line2) override;
+    bool ask(const QString& title, const QString& message) override;
+    bool ask(const QString& title, const QString& line1, const QString& line2) override;
+    void error(const QString& title, const QString& message) override;
+    void error(const QString& title, const QString& line1, const QString& line2) override;
+    void notice(const QString& title, const QString& message) override;
+    void notice(const QString& title, const QString& line1, const QString& line2) override;
 
 private:
     QString tr(const QString& text) const;

@@ -15,7 +15,7 @@ bool part(const QString& text, int from, int len, int& value)
     if (text.size() < from - 1 + len)
         return false;
     const QString p = text.mid(from - 1, len);
-    if (!AllDigits(p))
+    if (!allDigits(p))
         return false;
     value = p.toInt();
     return true;
@@ -37,7 +37,7 @@ bool leapYear(int year)
 
 }  // namespace
 
-bool LeadingDigits(const QString& text, int n)
+bool leadingDigits(const QString& text, int n)
 {
     if (text.size() < n || text.trimmed().isEmpty())
         return false;
@@ -47,7 +47,7 @@ bool LeadingDigits(const QString& text, int n)
     return true;
 }
 
-bool AllDigits(const QString& text)
+bool allDigits(const QString& text)
 {
     for (QChar c : text)
         if (!isDigit(c))
@@ -55,30 +55,30 @@ bool AllDigits(const QString& text)
     return true;
 }
 
-long long NumberOrDefault(const QString& text, long long def)
+long long numberOrDefault(const QString& text, long long def)
 {
-    if (text.isEmpty() || !AllDigits(text))
+    if (text.isEmpty() || !allDigits(text))
         return def;
     bool ok = false;
     const long long v = text.toLongLong(&ok);
     return ok ? v : def;
 }
 
-int HexByte(const QString& text)
+int hexByte(const QString& text)
 {
     const int hi = text.size() > 0 ? hexDigit(text[0]) : 0;
     const int lo = text.size() > 1 ? hexDigit(text[1]) : 0;
     return hi * 16 + lo;
 }
 
-QString ReplaceChar(const QString& text, QChar from, QChar to)
+QString replaceChar(const QString& text, QChar from, QChar to)
 {
     QString out = text;
     out.replace(from, to);
     return out;
 }
 
-bool ValidDate(const QString& format, const QString& text)
+bool validDate(const QString& format, const QString& text)
 {
     if (text.size() < 2)
         return false;
@@ -99,7 +99,7 @@ bool ValidDate(const QString& format, const QString& text)
     return day <= last;
 }
 
-bool ValidTime(const QString& text)
+bool validTime(const QString& text)
 {
     if (text.size() < 2)
         return false;

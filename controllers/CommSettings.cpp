@@ -6,11 +6,11 @@ namespace gv::proto {
 
 CommSettings readCommSettings(TIniFile& ini, CommSettings s)
 {
-    s.tcpPort = ini.ReadWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVPortNo"), s.tcpPort);
-    s.timings.tcpPauseMs = ini.ReadWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVTimer"), s.timings.tcpPauseMs);
+    s.tcpPort = ini.readWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVPortNo"), s.tcpPort);
+    s.timings.tcpPauseMs = ini.readWriteInteger(QStringLiteral("RO2588"), QStringLiteral("CVTimer"), s.timings.tcpPauseMs);
     for (int i = 0; i < ComPortCount; ++i) {
         const QString key = QStringLiteral("COM%1").arg(i + 1);
-        const QString path = ini.ReadWriteString(QStringLiteral("Ports"), key, s.comPorts[i]).trimmed();
+        const QString path = ini.readWriteString(QStringLiteral("Ports"), key, s.comPorts[i]).trimmed();
         if (!path.isEmpty())
             s.comPorts[i] = path;
     }

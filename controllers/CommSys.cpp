@@ -67,10 +67,10 @@ TCommSys::TCommSys(CommSettings settings, model::ControllerTable& table, model::
 TCommSys::~TCommSys()
 {
     if (!m_shutDown)
-        Shutdown();
+        shutdown();
 }
 
-bool TCommSys::OpenNetwork(QString* error)
+bool TCommSys::openNetwork(QString* error)
 {
     std::lock_guard x(m_exchangeLock);
     if (m_settings.datagramLocalPorts.empty() || m_udp.isOpen())
@@ -85,9 +85,9 @@ bool TCommSys::OpenNetwork(QString* error)
     return false;
 }
 
-bool TCommSys::Start(QString* error)
+bool TCommSys::start(QString* error)
 {
-    const bool network = OpenNetwork(error);
+    const bool network = openNetwork(error);
     for (int b = 0; b < BusCount; ++b) {
         m_threads.emplace_back([this, b] { pollThread(b); });
         m_threads.emplace_back([this, b] { clockThread(b); });
@@ -96,7 +96,7 @@ bool TCommSys::Start(QString* error)
     return network;
 }
 
-void TCommSys::SetPollingEnabled(bool on)
+void TCommSys::setPollingEnabled(bool on)
 {
     {
         std::lock_guard l(m_stateMutex);
@@ -106,7 +106,7 @@ void TCommSys::SetPollingEnabled(bool on)
     m_wake.notify_all();
 }
 
-void TCommSys::Shutdown(const std::function<void()>& drainStore)
+void TCommSys::shutdown(const std::function<void()>& drainStore)
 {
     if (m_shutDown)
         return;
@@ -134,7 +134,7 @@ void TCommSys::Shutdown(const std::function<void()>& drainStore)
         drainStore();
 }
 
-bool TCommSys::OpenSerialBus(int bus, bool enable, int baud, int portNumber)
+bool TCommSys::openSerialBus(int bus, bool enable, int baud, int portNumber)
 {
     if (bus < 0 || bus >= SerialBusCount)
         return false;
@@ -145,10 +145,10 @@ bool TCommSys::OpenSerialBus(int bus, bool enable, int baud, int portNumber)
         m_serialLost[bus] = false;
         return false;
     }
-    return OpenSerialBusPath(bus, m_settings.comPorts[portNumber - 1], baud);
+    return openSerialBusPath(bus, m_settings.comPorts[portNumber - 1], baud);
 }
 
-bool TCommSys::OpenSerialBusPath(int bus, const QString& path, int baud)
+bool TCommSys::openSerialBusPath(int bus, const QString& path, int baud)
 {
     if (bus < 0 || bus >= SerialBusCount)
         return false;
@@ -166,13 +166,13 @@ bool TCommSys::OpenSerialBusPath(int bus, const QString& path, int baud)
     return ok;
 }
 
-bool TCommSys::SerialBusOpen(int bus) const
+bool TCommSys::serialBusOpen(int bus) const
 {
     std::lock_guard x(m_exchangeLock);
     return m_serial.at(bus).isOpen();
 }
 
-int TCommSys::SerialOpenCount(int bus) const
+int TCommSys::serialOpenCount(int bus) const
 {
     std::lock_guard x(m_exchangeLock);
     return m_serial.at(bus).openCount();
@@ -196,31 +196,31 @@ bool TCommSys::reopenSerial(int bus)
     return false;
 }
 
-void TCommSys::SetLinkOverride(LinkOverride f)
+void TCommSys::setLinkOverride(LinkOverride f)
 {
     std::lock_guard x(m_exchangeLock);
     m_linkOverride = std::move(f);
 }
 
-void TCommSys::ResetNetwork()
+void TCommSys::resetNetwork()
 {
     std::lock_guard x(m_exchangeLock);
     m_tcp.resetNetwork();
 }
 
-TSocketRecord TCommSys::SocketRecord(int slot) const
+TSocketRecord TCommSys::socketRecord(int slot) const
 {
     std::lock_guard x(m_exchangeLock);
     return m_tcp.record(slot);
 }
 
-int TCommSys::DatagramLocalPort() const
+int TCommSys::datagramLocalPort() const
 {
     std::lock_guard x(m_exchangeLock);
     return m_udp.localPort();
 }
 
-bool TCommSys::IsDefined(int bus, int unit) const
+bool TCommSys::isDefined(int bus, int unit) const
 {
     if (!model::ControllerTable::valid(bus, unit))
         return false;
@@ -228,7 +228,7 @@ bool TCommSys::IsDefined(int bus, int unit) const
     return m_table.at(bus, unit).defined;
 }
 
-bool TCommSys::IsOnTcpStream(int bus, int unit) const
+bool TCommSys::isOnTcpStream(int bus, int unit) const
 {
     if (!model::ControllerTable::valid(bus, unit))
         return false;
@@ -237,7 +237,7 @@ bool TCommSys::IsOnTcpStream(int bus, int unit) const
     return c.defined && c.networked && c.linkKind == u"C";
 }
 
-ExchangeOutcome TCommSys::Exchange(int bus, int unit, ExchangeRequest request)
+ExchangeOutcome TCommSys::exchange(int bus, int unit, ExchangeRequest request)
 {
     std::lock_guard x(m_exchangeLock);
     return exchangeLocked(bus, unit, std::move(request));
@@ -310,7 +310,7 @@ ExchangeOutcome TCommSys::exchangeLocked(int bus, int unit, ExchangeRequest requ
     return run(link);
 }
 
-void TCommSys::HandOverPendingCommand(int bus, int unit, const QByteArray& command, const QByteArray& data)
+void TCommSys::handOverPendingCommand(int bus, int unit, const QByteArray& command, const QByteArray& data)
 {
     QString address;
     if (model::ControllerTable::valid(bus, unit)) {
@@ -321,7 +321,7 @@ void TCommSys::HandOverPendingCommand(int bus, int unit, const QByteArray& comma
     m_pending = Pending{bus, unit, command, data, address, std::nullopt};
 }
 
-std::optional<QByteArray> TCommSys::PendingReply() const
+std::optional<QByteArray> TCommSys::pendingReply() const
 {
     std::lock_guard x(m_exchangeLock);
     if (!m_pending.reply && m_pending.bus >= 0) {
@@ -344,13 +344,13 @@ void TCommSys::onTcpFrame(int slot, const QByteArray& frame)
     m_pending.reply = frame.mid(3, 3);
 }
 
-void TCommSys::SuspendPolling()
+void TCommSys::suspendPolling()
 {
     std::lock_guard l(m_stateMutex);
     ++m_suspendCount;
 }
 
-void TCommSys::ResumePolling()
+void TCommSys::resumePolling()
 {
     {
         std::lock_guard l(m_stateMutex);
@@ -360,7 +360,7 @@ void TCommSys::ResumePolling()
     m_wake.notify_all();
 }
 
-bool TCommSys::PollingSuspended() const
+bool TCommSys::pollingSuspended() const
 {
     std::lock_guard l(m_stateMutex);
     return m_suspendCount > 0;
@@ -396,10 +396,10 @@ void TCommSys::addTransaction(const QString& code, int bus, int unit)
 
 void TCommSys::logThreadException(const char* prefix, const QString& what)
 {
-    m_errorLog.Append(QString::fromLatin1(prefix) + what);
+    m_errorLog.append(QString::fromLatin1(prefix) + what);
 }
 
-int TCommSys::RunPass(int bus)
+int TCommSys::runPass(int bus)
 {
     std::lock_guard poll(m_pollLock);
     return pollPass(bus);
@@ -465,7 +465,7 @@ int TCommSys::pollPass(int bus)
             // Suspension is checked again under the exchange lock: a suspend that
             // came while this thread waited for the lock stops the poll here.
             std::lock_guard x(m_exchangeLock);
-            if (PollingSuspended())
+            if (pollingSuspended())
                 continue;  // the unit is polled again after the resume
             out = exchangeLocked(bus, unit, req);
         }
@@ -544,7 +544,7 @@ void TCommSys::clockRound(int bus)
         ExchangeRequest req;
         req.command = ClockCommand;
         req.data = clockCommandData(m_clock.now());
-        Exchange(bus, unit, req);
+        exchange(bus, unit, req);
     }
 }
 

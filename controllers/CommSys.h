@@ -54,17 +54,17 @@ public:
 
     // Opens the datagram sockets (Start does it first; tests that drive
     // passes by hand call it alone).
-    bool OpenNetwork(QString* error = nullptr);
+    bool openNetwork(QString* error = nullptr);
     // Opens the datagram sockets, starts the eight threads (idle until
     // polling is enabled) and records "SI".
-    bool Start(QString* error = nullptr);
+    bool start(QString* error = nullptr);
     // Sets or clears "polling enabled" and "started" together.
-    void SetPollingEnabled(bool on);
-    bool PollingEnabled() const { return m_enabled.load(); }
+    void setPollingEnabled(bool on);
+    bool pollingEnabled() const { return m_enabled.load(); }
     // Ends the threads (an exchange in progress finishes), closes the links,
     // records "SJ" and then calls drainStore, which writes every queued record.
-    void Shutdown(const std::function<void()>& drainStore = {});
-    bool Closing() const { return m_closing.load(); }
+    void shutdown(const std::function<void()>& drainStore = {});
+    bool closing() const { return m_closing.load(); }
 
     // Bus 0..2; with enable, port 1..8 ("COM1".."COM8") and baud 2400 or 9600
     // the port is closed and reopened, otherwise only closed. False when it
@@ -72,21 +72,21 @@ public:
     // Once open, the bus keeps its port: when the periodic reopen fails (the
     // device went away) the error handler is told once, and each later pass
     // over the bus tries to open it again until it succeeds.
-    bool OpenSerialBus(int bus, bool enable, int baud, int portNumber);
+    bool openSerialBus(int bus, bool enable, int baud, int portNumber);
     // The same with a device path instead of a COM number.
-    bool OpenSerialBusPath(int bus, const QString& path, int baud);
-    bool SerialBusOpen(int bus) const;
+    bool openSerialBusPath(int bus, const QString& path, int baud);
+    bool serialBusOpen(int bus) const;
     // How often the bus's port has been opened (start-up and periodic reopens).
-    int SerialOpenCount(int bus) const;
+    int serialOpenCount(int bus) const;
 
     // Closes every TCP connection and empties the slot table.
-    void ResetNetwork();
-    TSocketRecord SocketRecord(int slot) const;
-    int DatagramLocalPort() const;
+    void resetNetwork();
+    TSocketRecord socketRecord(int slot) const;
+    int datagramLocalPort() const;
 
     // Runs f on the controller table under the table lock (reloads).
     template <class F>
-    void WithTable(F&& f)
+    void withTable(F&& f)
     {
         std::lock_guard lock(m_tableLock);
         f(m_table);
@@ -95,29 +95,29 @@ public:
     // One pass over the bus's units under the global poll lock (the poll
     // thread's body; also for benchmarks and tests while threads are not started).
     // Returns the number of units polled.
-    int RunPass(int bus);
+    int runPass(int bus);
 
-    void SetScanIndicator(ScanIndicator f) { m_scan = std::move(f); }
+    void setScanIndicator(ScanIndicator f) { m_scan = std::move(f); }
     // Called on the thread that meets the error (a poll thread for a lost
     // serial port); it must not call back into the module.
-    void SetErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
+    void setErrorHandler(ErrorHandler f) { m_onError = std::move(f); }
     // Tests put fakes in place of the units' links; the exchange still
     // times its reception by the unit's link kind.
-    void SetLinkOverride(LinkOverride f);
-    std::uint64_t ExchangeCount() const { return m_exchanges.load(); }
-    std::uint64_t PassCount(int bus) const { return m_passes.at(bus).load(); }
+    void setLinkOverride(LinkOverride f);
+    std::uint64_t exchangeCount() const { return m_exchanges.load(); }
+    std::uint64_t passCount(int bus) const { return m_passes.at(bus).load(); }
 
     // ICommandPort
-    bool IsDefined(int bus, int unit) const override;
-    bool IsOnTcpStream(int bus, int unit) const override;
+    bool isDefined(int bus, int unit) const override;
+    bool isOnTcpStream(int bus, int unit) const override;
     // Also fills request.headerByte from the unit's model.
-    ExchangeOutcome Exchange(int bus, int unit, ExchangeRequest request) override;
-    void HandOverPendingCommand(int bus, int unit, const QByteArray& command, const QByteArray& data) override;
-    std::optional<QByteArray> PendingReply() const override;
+    ExchangeOutcome exchange(int bus, int unit, ExchangeRequest request) override;
+    void handOverPendingCommand(int bus, int unit, const QByteArray& command, const QByteArray& data) override;
+    std::optional<QByteArray> pendingReply() const override;
     // Counted: each SuspendPolling needs its ResumePolling.
-    void SuspendPolling() override;
-    void ResumePolling() override;
-    bool PollingSuspended() const;
+    void suspendPolling() override;
+    void resumePolling() override;
+    bool pollingSuspended() const;
 
 private:
     struct Pending {

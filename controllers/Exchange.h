@@ -63,14 +63,14 @@ ExchangeOutcome runExchange(const ExchangeRequest& request, IFrameLink& link, co
 // The serial bus's port is closed and reopened before every 21st exchange.
 class SerialReopenCounter {
 public:
-    static constexpr int Start = 20;
+    static constexpr int start = 20;
     static constexpr int ReopenPauseMs = 1000;
     // Counts one exchange; true when the port must be reopened (then pause
     // ReopenPauseMs before sending).
     bool beforeExchange()
     {
         if (m_count == 0) {
-            m_count = Start;
+            m_count = start;
             return true;
         }
         --m_count;
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    int m_count = Start;
+    int m_count = start;
 };
 
 }  // namespace gv::proto

@@ -31,7 +31,7 @@ std::optional<QString> OnlineLineBuffer::takeLine()
     return line;
 }
 
-model::TOnlineTrans OnlineLineBuffer::TakeOnlineRecord()
+model::TOnlineTrans OnlineLineBuffer::takeOnlineRecord()
 {
     const auto line = takeLine();
     return line ? model::decodeOnlineLine(*line) : model::TOnlineTrans{};

@@ -25,7 +25,7 @@ public:
     void writeLine(const QString& line) override;
     std::optional<QString> takeLine();
     // The monitor's record of the oldest line; an empty record (empty date) when none.
-    model::TOnlineTrans TakeOnlineRecord();
+    model::TOnlineTrans takeOnlineRecord();
     void clear();
     std::size_t size() const;
     std::uint64_t dropped() const { return m_dropped.load(); }

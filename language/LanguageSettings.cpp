@@ -34,7 +34,7 @@ QString findNoCase(const QString& folder, const QString& name)
 bool readMultiLanguage(const QString& programFolder)
 {
     TIniFile ini = openIni(programFolder);
-    return ini.ReadWriteInteger(MainSection, QStringLiteral("LMultiLanguage"), 0) == 1;
+    return ini.readWriteInteger(MainSection, QStringLiteral("LMultiLanguage"), 0) == 1;
 }
 
 LanguageSettings readLanguageSettings(const QString& programFolder, ProgramKind kind)
@@ -42,9 +42,9 @@ LanguageSettings readLanguageSettings(const QString& programFolder, ProgramKind 
     TIniFile ini = openIni(programFolder);
     const QString& section = kind == ProgramKind::Client ? MainSection : LanguageSection;
     LanguageSettings s;
-    s.language = ini.ReadWriteString(section, QStringLiteral("LLanguage"), DefaultLanguage);
-    s.fontName = ini.ReadWriteString(section, QStringLiteral("LFont"), DefaultFontName);
-    s.fontSize = ini.ReadWriteInteger(section, QStringLiteral("LFontSize"), DefaultFontSize);
+    s.language = ini.readWriteString(section, QStringLiteral("LLanguage"), DefaultLanguage);
+    s.fontName = ini.readWriteString(section, QStringLiteral("LFont"), DefaultFontName);
+    s.fontSize = ini.readWriteInteger(section, QStringLiteral("LFontSize"), DefaultFontSize);
     return s;
 }
 

@@ -22,13 +22,13 @@ TTSLEngine::TTSLEngine(QString programFolder, ProgramKind kind)
         qWarning("TTSLEngine: cannot create %s", qPrintable(languages));
 }
 
-QString TTSLEngine::FontName() const
+QString TTSLEngine::fontName() const
 {
     std::lock_guard lock(m_mutex);
     return m_settings.fontName;
 }
 
-int TTSLEngine::FontSize() const
+int TTSLEngine::fontSize() const
 {
     std::lock_guard lock(m_mutex);
     return m_settings.fontSize;
@@ -59,16 +59,16 @@ bool TTSLEngine::resolveLocked()
     if (QFileInfo(m_tablePath).isFile())
         return true;
     m_error = QStringLiteral("language table %1 not found").arg(m_tablePath);
-    SetMultiLanguageYN(false);
+    setMultiLanguageYN(false);
     return false;
 }
 
 bool TTSLEngine::prepareWindow()
 {
-    if (!MultiLanguageYN())
+    if (!multiLanguageYN())
         return false;
     std::lock_guard lock(m_mutex);
-    return resolveLocked() && MultiLanguageYN();
+    return resolveLocked() && multiLanguageYN();
 }
 
 bool TTSLEngine::loadLocked()
@@ -83,16 +83,16 @@ bool TTSLEngine::loadLocked()
     } catch (const dbf::DbfError& e) {
         m_error = e.message();
         qWarning("TTSLEngine: %s; translation off", qPrintable(m_error));
-        SetMultiLanguageYN(false);
+        setMultiLanguageYN(false);
         return false;
     }
     m_loaded.store(true, std::memory_order_release);
     return true;
 }
 
-QString TTSLEngine::TranslateText(const QString& text)
+QString TTSLEngine::translateText(const QString& text)
 {
-    if (!MultiLanguageYN())
+    if (!multiLanguageYN())
         return text;
     if (!m_loaded.load(std::memory_order_acquire)) {
         std::lock_guard lock(m_mutex);

@@ -27,10 +27,10 @@ public:
     TTSLEngine(const TTSLEngine&) = delete;
     TTSLEngine& operator=(const TTSLEngine&) = delete;
 
-    bool MultiLanguageYN() const { return m_on.load(std::memory_order_acquire); }
-    void SetMultiLanguageYN(bool on) { m_on.store(on, std::memory_order_release); }
-    QString FontName() const;
-    int FontSize() const;
+    bool multiLanguageYN() const { return m_on.load(std::memory_order_acquire); }
+    void setMultiLanguageYN(bool on) { m_on.store(on, std::memory_order_release); }
+    QString fontName() const;
+    int fontSize() const;
 
     const QString& programFolder() const { return m_folder; }
     ProgramKind programKind() const { return m_kind; }
@@ -47,10 +47,10 @@ public:
 
     // The display text of text; text itself while translation is off, for
     // texts without an entry, and when the table cannot be loaded.
-    QString TranslateText(const QString& text);
+    QString translateText(const QString& text);
 
     // TranslateText as a function object (for the message boxes).
-    TextTranslator translator() { return [this](const QString& t) { return TranslateText(t); }; }
+    TextTranslator translator() { return [this](const QString& t) { return translateText(t); }; }
 
 private:
     bool resolveLocked();  // settings and table path; false (and off) when the file is missing

@@ -15,7 +15,7 @@ TAutoExport::TAutoExport(const QString& trFlag, const QString& exportTime)
 {
 }
 
-QDate TAutoExport::Due(const QDateTime& now)
+QDate TAutoExport::due(const QDateTime& now)
 {
     if (!m_enabled || now.toString(QStringLiteral("HH:mm")) != m_time)
         return {};
@@ -23,22 +23,22 @@ QDate TAutoExport::Due(const QDateTime& now)
     return yesterday == m_lastExported ? QDate() : yesterday;
 }
 
-QString TAutoExport::CsvName(const QDate& day)
+QString TAutoExport::csvName(const QDate& day)
 {
     return QStringLiteral("Tr") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
 }
 
-QString ExportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport)
+QString exportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport)
 {
-    const QString source = DailyFilePath(files.LogFolder(), day);
+    const QString source = dailyFilePath(files.logFolder(), day);
     if (!QFileInfo::exists(source))
         return {};
     const dbf::Table table = dbf::Table::open(source);
     if (beforeExport)
         beforeExport();
-    QDir().mkpath(files.ExportFolder());
-    const QString target = QDir(files.ExportFolder()).filePath(TAutoExport::CsvName(day));
-    ExportToCsv(table, target);
+    QDir().mkpath(files.exportFolder());
+    const QString target = QDir(files.exportFolder()).filePath(TAutoExport::csvName(day));
+    exportToCsv(table, target);
     return target;
 }
 

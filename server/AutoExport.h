@@ -11,21 +11,21 @@ namespace gv::store {
 class TLogFiles;
 
 // The automatic export of yesterday's daily file at a time of day. Enabled
-// when T_TR is "1"; T_TREXPORT holds "HH:mm". Due() is asked once a tick; it
+// when T_TR is "1"; T_TREXPORT holds "HH:mm". due() is asked once a tick; it
 // answers the day to export when the time has come, once per day.
 class TAutoExport {
 public:
     TAutoExport(const QString& trFlag, const QString& exportTime);
 
-    bool Enabled() const { return m_enabled; }
+    bool enabled() const { return m_enabled; }
     // The day to export (yesterday) when the current minute equals the export
     // time and that day was not exported yet; an invalid date otherwise.
-    QDate Due(const QDateTime& now);
+    QDate due(const QDateTime& now);
     // Tells that the export of day was done (or failed and is not to be retried).
-    void Done(const QDate& day) { m_lastExported = day; }
+    void done(const QDate& day) { m_lastExported = day; }
 
     // "Tr" + yyyymmdd + ".csv"
-    static QString CsvName(const QDate& day);
+    static QString csvName(const QDate& day);
 
 private:
     bool m_enabled;
@@ -35,8 +35,8 @@ private:
 
 // The export itself: when the day has a daily file, calls beforeExport (the
 // server adds "Sz" there) and writes the file to the Export folder as
-// CsvName(day). Returns the path written, empty when the day has no file.
+// csvName(day). Returns the path written, empty when the day has no file.
 // Throws dbf::DbfError when the file cannot be read or written.
-QString ExportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport = {});
+QString exportDay(const TLogFiles& files, const QDate& day, const std::function<void()>& beforeExport = {});
 
 }  // namespace gv::store

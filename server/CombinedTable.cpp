@@ -13,10 +13,10 @@
 
 namespace gv::store {
 
-QStringList PopulateDays(const QString& startYmd, const QString& endYmd, const QDate& today)
+QStringList populateDays(const QString& startYmd, const QString& endYmd, const QDate& today)
 {
     QStringList days;
-    if (startYmd.size() != 8 || endYmd.size() != 8 || !text::AllDigits(startYmd) || !text::AllDigits(endYmd))
+    if (startYmd.size() != 8 || endYmd.size() != 8 || !text::allDigits(startYmd) || !text::allDigits(endYmd))
         return days;
     const QString last = std::min(endYmd, today.toString(QStringLiteral("yyyyMMdd")));
     int y = startYmd.left(4).toInt(), m = startYmd.mid(4, 2).toInt(), d = startYmd.mid(6, 2).toInt();
@@ -38,7 +38,7 @@ QStringList PopulateDays(const QString& startYmd, const QString& endYmd, const Q
     return days;
 }
 
-PopulateResult PopulateCombinedTable(db::Database& db, const QString& logFolder, const QString& rangeText,
+PopulateResult populateCombinedTable(db::Database& db, const QString& logFolder, const QString& rangeText,
                                      const QDate& today,
                                      const std::function<void(const QString&, const QString&)>& progress)
 {
@@ -55,7 +55,7 @@ PopulateResult PopulateCombinedTable(db::Database& db, const QString& logFolder,
     QHash<QString, QString> files;
     for (const QString& entry : dir.entryList(QDir::Files))
         files.insert(entry.toLower(), entry);
-    for (const QString& day : PopulateDays(rangeText.mid(0, 8), rangeText.mid(10, 8), today)) {
+    for (const QString& day : populateDays(rangeText.mid(0, 8), rangeText.mid(10, 8), today)) {
         ++result.daysVisited;
         const auto found = files.constFind(QStringLiteral("tr") + day + QStringLiteral(".dbf"));
         if (found == files.constEnd())

@@ -6,7 +6,7 @@
 
 namespace gv::store {
 
-QByteArray CsvLine(const QStringList& values)
+QByteArray csvLine(const QStringList& values)
 {
     QByteArray line;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -19,7 +19,7 @@ QByteArray CsvLine(const QStringList& values)
     return line;
 }
 
-void ExportToCsv(const dbf::Table& table, const QString& csvPath)
+void exportToCsv(const dbf::Table& table, const QString& csvPath)
 {
     QSaveFile out(csvPath);
     if (!out.open(QIODevice::WriteOnly))
@@ -28,7 +28,7 @@ void ExportToCsv(const dbf::Table& table, const QString& csvPath)
         const dbf::Row row = table.read(i);
         if (row.deleted)
             continue;
-        out.write(CsvLine(row.values) + "\r\n");
+        out.write(csvLine(row.values) + "\r\n");
     }
     if (!out.commit())
         throw dbf::DbfError(QStringLiteral("Cannot write %1: %2").arg(csvPath, out.errorString()));

@@ -10,9 +10,9 @@ namespace gv::store {
 // every value in double quotes, a double quote inside a value doubled, fields
 // separated by commas in field order, no header, CR LF. Replaces an existing
 // file. Throws dbf::DbfError when the file cannot be written.
-void ExportToCsv(const dbf::Table& table, const QString& csvPath);
+void exportToCsv(const dbf::Table& table, const QString& csvPath);
 
 // One CSV line for the values (without the line end).
-QByteArray CsvLine(const QStringList& values);
+QByteArray csvLine(const QStringList& values);
 
 }  // namespace gv::store

@@ -6,7 +6,7 @@
 
 namespace gv::store {
 
-const std::vector<dbf::Field>& DailyFileFields()
+const std::vector<dbf::Field>& dailyFileFields()
 {
     static const std::vector<dbf::Field> fields = [] {
         const std::pair<const char*, int> layout[] = {
@@ -22,17 +22,17 @@ const std::vector<dbf::Field>& DailyFileFields()
     return fields;
 }
 
-QString DailyFileName(const QDate& day)
+QString dailyFileName(const QDate& day)
 {
     return QStringLiteral("Tr") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".DBF");
 }
 
-QString DailyFilePath(const QString& logFolder, const QDate& day)
+QString dailyFilePath(const QString& logFolder, const QDate& day)
 {
-    return FindFileNoCase(logFolder, DailyFileName(day));
+    return findFileNoCase(logFolder, dailyFileName(day));
 }
 
-QDate RecordDay(const QString& recordDate)
+QDate recordDay(const QString& recordDate)
 {
     // Called for every stored record: parsed in place.
     if (recordDate.size() < 10)
@@ -54,13 +54,13 @@ QDate RecordDay(const QString& recordDate)
     return day;
 }
 
-void EnsureDailyFile(const QString& path)
+void ensureDailyFile(const QString& path)
 {
     if (QFileInfo::exists(path))
         return;
     const QString beside = path + QStringLiteral(".new");
     try {
-        dbf::Table::create(beside, DailyFileFields()).close();
+        dbf::Table::create(beside, dailyFileFields()).close();
     } catch (const dbf::DbfError&) {
         QFile::remove(beside);
         throw;
@@ -71,9 +71,9 @@ void EnsureDailyFile(const QString& path)
     }
 }
 
-bool HasDailyLayout(const std::vector<dbf::Field>& fields)
+bool hasDailyLayout(const std::vector<dbf::Field>& fields)
 {
-    const auto& daily = DailyFileFields();
+    const auto& daily = dailyFileFields();
     if (fields.size() != daily.size())
         return false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -84,7 +84,7 @@ bool HasDailyLayout(const std::vector<dbf::Field>& fields)
     return true;
 }
 
-QString MoveDamagedAside(const QString& path)
+QString moveDamagedAside(const QString& path)
 {
     for (int n = 1;; ++n) {
         const QString aside = QStringLiteral("%1.damaged-%2").arg(path).arg(n);
@@ -96,32 +96,32 @@ QString MoveDamagedAside(const QString& path)
     }
 }
 
-dbf::Table OpenDailyFileForAppend(const QString& logFolder, const QDate& day, QString* movedAside, QString* fault)
+dbf::Table openDailyFileForAppend(const QString& logFolder, const QDate& day, QString* movedAside, QString* fault)
 {
-    const QString path = DailyFilePath(logFolder, day);
+    const QString path = dailyFilePath(logFolder, day);
     if (movedAside)
         movedAside->clear();
     if (QFileInfo::exists(path)) {
         QString why;
         try {
             // Checked read-only first: a file that is not ours is not touched.
-            if (HasDailyLayout(dbf::Table::open(path).fields()))
+            if (hasDailyLayout(dbf::Table::open(path).fields()))
                 return dbf::Table::open(path, dbf::Table::Mode::ReadWrite);
             why = QStringLiteral("%1: its fields are not those of a daily file").arg(path);
         } catch (const dbf::DbfFormatError& e) {
             why = e.message();
         }
-        const QString aside = MoveDamagedAside(path);
+        const QString aside = moveDamagedAside(path);
         if (movedAside)
             *movedAside = aside;
         if (fault)
             *fault = why;
     }
-    EnsureDailyFile(path);
+    ensureDailyFile(path);
     return dbf::Table::open(path, dbf::Table::Mode::ReadWrite);
 }
 
-QString FindFileNoCase(const QString& folder, const QString& name)
+QString findFileNoCase(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
     if (dir.exists(name))

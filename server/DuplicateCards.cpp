@@ -20,7 +20,7 @@ DuplicateCheckResult checkDuplicateCards(db::Database& db, IMessageBoxes& boxes)
     }
     if (out.duplicated.isEmpty())
         return out;
-    if (!boxes.Ask(QString::fromLatin1(kServerTitle), QStringLiteral("Data Duplication found. Verify?")))
+    if (!boxes.ask(QString::fromLatin1(kServerTitle), QStringLiteral("Data Duplication found. Verify?")))
         return out;
 
     db::Table users(db, table);

@@ -6,13 +6,13 @@ namespace gv {
 
 TFeedQueue::TFeedQueue(int capacityBytes) : m_capacity(std::max(1, (capacityBytes - 1) / LineLength)) {}
 
-void TFeedQueue::Clear()
+void TFeedQueue::clear()
 {
     std::lock_guard lock(m_mutex);
     m_lines.clear();
 }
 
-void TFeedQueue::Push(QByteArray line)
+void TFeedQueue::push(QByteArray line)
 {
     if (line.size() > LineLength)
         line.truncate(LineLength);
@@ -26,7 +26,7 @@ void TFeedQueue::Push(QByteArray line)
     m_lines.push_back(std::move(line));
 }
 
-QByteArray TFeedQueue::Take()
+QByteArray TFeedQueue::take()
 {
     std::lock_guard lock(m_mutex);
     if (m_lines.empty())
@@ -36,13 +36,13 @@ QByteArray TFeedQueue::Take()
     return line;
 }
 
-int TFeedQueue::Count() const
+int TFeedQueue::count() const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_lines.size());
 }
 
-std::uint64_t TFeedQueue::Dropped() const
+std::uint64_t TFeedQueue::dropped() const
 {
     std::lock_guard lock(m_mutex);
     return m_dropped;

@@ -18,14 +18,14 @@ public:
 
     explicit TFeedQueue(int capacityBytes = DefaultBytes);
 
-    void Clear();
+    void clear();
     // Lines of another length are cut or blank-padded to LineLength.
-    void Push(QByteArray line);
+    void push(QByteArray line);
     // The oldest line, or an empty array when none waits.
-    QByteArray Take();
-    int Count() const;
-    int CapacityLines() const { return m_capacity; }
-    std::uint64_t Dropped() const;
+    QByteArray take();
+    int count() const;
+    int capacityLines() const { return m_capacity; }
+    std::uint64_t dropped() const;
 
 private:
     mutable std::mutex m_mutex;

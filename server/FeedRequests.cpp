@@ -2,7 +2,7 @@
 
 namespace gv {
 
-QList<QByteArray> SplitFeedRequests(const QByteArray& data)
+QList<QByteArray> splitFeedRequests(const QByteArray& data)
 {
     if (!data.contains('\n') && !data.contains('\r'))
         return {data};

@@ -99,7 +99,7 @@ public:
                 data.truncate(lastEnd + 1);
         }
         m_socket->skip(data.size());
-        for (const QByteArray& request : SplitFeedRequests(data)) {
+        for (const QByteArray& request : splitFeedRequests(data)) {
             if (!m_server.handleRequest(*this, request))
                 return;
         }
@@ -130,17 +130,17 @@ TFeedServer::TFeedServer(TFeedQueue& queue, QObject* parent)
 
 TFeedServer::~TFeedServer()
 {
-    Stop();
+    stop();
 }
 
-bool TFeedServer::Start(quint16 port, const QHostAddress& address)
+bool TFeedServer::start(quint16 port, const QHostAddress& address)
 {
-    Stop();
+    stop();
     m_address = address;
     return m_server->listen(address, port);
 }
 
-void TFeedServer::Stop()
+void TFeedServer::stop()
 {
     m_server->close();
     const std::vector<Connection*> all = m_connections;
@@ -148,26 +148,26 @@ void TFeedServer::Stop()
         c->drop();
 }
 
-bool TFeedServer::IsActive() const
+bool TFeedServer::isActive() const
 {
     return m_server->isListening();
 }
 
-quint16 TFeedServer::Port() const
+quint16 TFeedServer::port() const
 {
     return m_server->serverPort();
 }
 
-int TFeedServer::ClientCount() const
+int TFeedServer::clientCount() const
 {
     return int(std::count_if(m_connections.begin(), m_connections.end(), [](Connection* c) {
         return c->socket().state() == QAbstractSocket::ConnectedState;
     }));
 }
 
-QString TFeedServer::EnabledText() const
+QString TFeedServer::enabledText() const
 {
-    return IsActive() ? QString::fromLatin1(EnabledMessage) : QString();
+    return isActive() ? QString::fromLatin1(EnabledMessage) : QString();
 }
 
 bool TFeedServer::isAllowed(const QHostAddress& peer) const
@@ -187,13 +187,13 @@ void TFeedServer::onNewConnection()
             const QString peer = plain(socket->peerAddress()).toString();
             socket->abort();
             socket->deleteLater();
-            Q_EMIT LogLine(QStringLiteral("Refused ") + peer);
+            Q_EMIT logLine(QStringLiteral("Refused ") + peer);
             continue;
         }
         auto* connection = new Connection(*this, socket);
         m_connections.push_back(connection);
         m_status = QString::fromLatin1(ConnectedText) + QStringLiteral(": ") + socket->peerAddress().toString();
-        Q_EMIT StatusChanged(m_status);
+        Q_EMIT statusChanged(m_status);
     }
 }
 
@@ -204,25 +204,25 @@ void TFeedServer::forget(Connection* connection)
 
 bool TFeedServer::handleRequest(Connection& connection, const QByteArray& request)
 {
-    Q_EMIT LogLine(QStringLiteral("R <<") + QString::fromLatin1(request));
+    Q_EMIT logLine(QStringLiteral("R <<") + QString::fromLatin1(request));
     if (connection.dropped())
         return false;
-    if (!IsFeedLineRequest(request))
+    if (!isFeedLineRequest(request))
         return true;
     QTcpSocket& socket = connection.socket();
     if (socket.bytesToWrite() > MaxPendingBytesPerClient) {
         connection.drop();  // it stopped reading; a line taken for it would be lost
         return false;
     }
-    QByteArray reply = m_queue.Take();
+    QByteArray reply = m_queue.take();
     if (reply.isEmpty())
         reply = NothingWaiting;
     socket.write(reply);
-    Q_EMIT LogLine(QStringLiteral("T >>") + QString::fromLatin1(reply));
+    Q_EMIT logLine(QStringLiteral("T >>") + QString::fromLatin1(reply));
     return !connection.dropped();
 }
 
-void TFeedLogMemo::Add(const QString& line)
+void TFeedLogMemo::add(const QString& line)
 {
     if (line.startsWith(QLatin1String("R <<")) && m_lines.size() > 15)
         m_lines.clear();

@@ -47,26 +47,26 @@ public:
 
     // Stops listening, then listens on port (0 = any free port). False when the
     // port cannot be opened; the server stays inactive then.
-    bool Start(quint16 port, const QHostAddress& address);
+    bool start(quint16 port, const QHostAddress& address);
     // The same on the address of the last start (at first every address).
-    bool Start(quint16 port) { return Start(port, m_address); }
+    bool start(quint16 port) { return start(port, m_address); }
     // Stops listening and drops every connection.
-    void Stop();
+    void stop();
     // Empty: every client is served.
     void setAllowList(TFeedAllowList allowed) { m_allowed = std::move(allowed); }
     bool isAllowed(const QHostAddress& peer) const;
-    bool IsActive() const;
-    quint16 Port() const;
-    int ClientCount() const;
+    bool isActive() const;
+    quint16 port() const;
+    int clientCount() const;
 
     // "Ready .." until a client connects, then "Connected to" + ": " + address.
-    QString StatusText() const { return m_status; }
-    QString EnabledText() const;  // "Transaction Server is Enabled!" while listening
+    QString statusText() const { return m_status; }
+    QString enabledText() const;  // "Transaction Server is Enabled!" while listening
 
 Q_SIGNALS:
     // "R <<" + request, "T >>" + reply, "Refused " + address.
-    void LogLine(const QString& line);
-    void StatusChanged(const QString& status);
+    void logLine(const QString& line);
+    void statusChanged(const QString& status);
 
 private:
     class Connection;
@@ -88,8 +88,8 @@ private:
 // before a new request is added.
 class TFeedLogMemo {
 public:
-    void Add(const QString& line);
-    const QStringList& Lines() const { return m_lines; }
+    void add(const QString& line);
+    const QStringList& lines() const { return m_lines; }
 
 private:
     QStringList m_lines;

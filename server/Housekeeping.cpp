@@ -49,12 +49,12 @@ void THousekeeping::toggleRestriction()
 bool THousekeeping::maintenanceAllowed()
 {
     if (!m_restricted) {
-        m_boxes.Error(kTitle, QStringLiteral("You have to terminate all client"),
+        m_boxes.error(kTitle, QStringLiteral("You have to terminate all client"),
                       QStringLiteral("AND restrict connection first!"));
         return false;
     }
     if (m_clients.connectedClientCount() > 0) {
-        m_boxes.Error(kTitle, QStringLiteral("You have to terminate all connections first"),
+        m_boxes.error(kTitle, QStringLiteral("You have to terminate all connections first"),
                       QStringLiteral("before this operation!"));
         return false;
     }
@@ -63,7 +63,7 @@ bool THousekeeping::maintenanceAllowed()
 
 void THousekeeping::askAllowConnections(const QString& question)
 {
-    if (m_boxes.Ask(kTitle, question) && m_restricted)
+    if (m_boxes.ask(kTitle, question) && m_restricted)
         toggleRestriction();
 }
 
@@ -79,11 +79,11 @@ bool THousekeeping::purgeRangeValid(const DateRange& range)
 {
     const QDate yesterday = m_clock.now().date().addDays(-1);
     if (!range.start.isValid() || !range.end.isValid() || range.start > yesterday || range.end > yesterday) {
-        m_boxes.Error(kTitle, QStringLiteral("Date can not be later than yesterday!"));
+        m_boxes.error(kTitle, QStringLiteral("Date can not be later than yesterday!"));
         return false;
     }
     if (range.start > range.end) {
-        m_boxes.Error(kTitle, QStringLiteral("Start date can not be later than end date!"));
+        m_boxes.error(kTitle, QStringLiteral("Start date can not be later than end date!"));
         return false;
     }
     return true;
@@ -94,12 +94,12 @@ int THousekeeping::purgeTransactionFiles(const QString& logFolder, const DateRan
 {
     if (!purgeRangeValid(range))
         return -1;
-    if (!m_boxes.Ask(kTitle, QStringLiteral("This will permanently clear the transactions in these dates!"),
+    if (!m_boxes.ask(kTitle, QStringLiteral("This will permanently clear the transactions in these dates!"),
                      QStringLiteral("Are you sure?")))
         return -1;
     addEvent("Sc");
     const int deleted = eraseTransactionFiles(logFolder, range, progress);
-    m_boxes.Notice(kTitle, tr(QStringLiteral("No of files deleted :")) + u' ' + QString::number(deleted));
+    m_boxes.notice(kTitle, tr(QStringLiteral("No of files deleted :")) + u' ' + QString::number(deleted));
     addEvent("Sk");
     return deleted;
 }
@@ -117,7 +117,7 @@ int THousekeeping::eraseTransactionFiles(const QString& logFolder, const DateRan
         // Every month has days 1..31 here; the names of days that do not
         // exist are simply never found.
         const QString name = QString::asprintf("Tr%04d%02d%02d.DBF", y, m, d);
-        const QString path = store::FindFileNoCase(logFolder, name);
+        const QString path = store::findFileNoCase(logFolder, name);
         if (QFileInfo::exists(path)) {
             if (progress)
                 progress(QStringLiteral("Erasing ") + path);
@@ -145,17 +145,17 @@ int THousekeeping::purgeDailyAttendance(db::Database& db, const IRebuildStatus& 
     if (!maintenanceAllowed())
         return -1;
     if (rebuild.rebuildBusy()) {
-        m_boxes.Error(kTitle, QStringLiteral("Time Attendance Rebuild in progress!"));
+        m_boxes.error(kTitle, QStringLiteral("Time Attendance Rebuild in progress!"));
         return -1;
     }
-    if (!m_boxes.Ask(kTitle, QStringLiteral("Confirm to purge daily attendance records?")))
+    if (!m_boxes.ask(kTitle, QStringLiteral("Confirm to purge daily attendance records?")))
         return -1;
     addEvent("Sy");
     if (progress)
         progress(QStringLiteral("Deleting Time Attendance Data"));
     db::Query q(db, QStringLiteral("DELETE FROM ") + db.tableName(QStringLiteral("CCTIMECS")));
     const int rows = q.execute();
-    m_boxes.Notice(kTitle, QStringLiteral("Time Attendance Table Cleared!"));
+    m_boxes.notice(kTitle, QStringLiteral("Time Attendance Table Cleared!"));
     askAllowConnections(QStringLiteral("Do you want to allow remote connection now?"));
     return rows;
 }
@@ -170,7 +170,7 @@ int THousekeeping::eraseAttendance(db::Database& db, const DateRange& range, con
 {
     if (!maintenanceAllowed())
         return -1;
-    if (!m_boxes.Ask(kTitle, QStringLiteral("This will permanently clear the attendance in these dates!"),
+    if (!m_boxes.ask(kTitle, QStringLiteral("This will permanently clear the attendance in these dates!"),
                      QStringLiteral("Are you sure?")))
         return -1;
     addEvent("Sc");
@@ -208,7 +208,7 @@ bool THousekeeping::startBackup(IProcessStarter& starter, const QString& program
         return false;
     QString problem;
     if (!starter.startDetached(programPath, workingFolder, &problem)) {
-        m_boxes.Error(kTitle, problem);
+        m_boxes.error(kTitle, problem);
         return false;
     }
     return true;

@@ -15,34 +15,34 @@ TLogFiles::TLogFiles(QString logFolder, QString exportFolder)
 {
 }
 
-QStringList TLogFiles::List(const QString& mask) const
+QStringList TLogFiles::list(const QString& mask) const
 {
     return QDir(m_log).entryList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-QString TLogFiles::ToggleMask(const QString& mask)
+QString TLogFiles::toggleMask(const QString& mask)
 {
     return mask.compare(QLatin1String("*.DBF"), Qt::CaseInsensitive) == 0 ? QStringLiteral("*.CSV")
                                                                            : QStringLiteral("*.DBF");
 }
 
-QString TLogFiles::Export(const dbf::Table& table, const QString& fileName) const
+QString TLogFiles::exportCsv(const dbf::Table& table, const QString& fileName) const
 {
     QDir().mkpath(m_export);
     const QString path = QDir(m_export).filePath(fileName.left(10) + QStringLiteral(".csv"));
-    ExportToCsv(table, path);
+    exportToCsv(table, path);
     return path;
 }
 
-bool TLogFiles::DailyFileExists(const QString& name) const
+bool TLogFiles::dailyFileExists(const QString& name) const
 {
-    return QFileInfo::exists(FindFileNoCase(m_log, name + QStringLiteral(".DBF")));
+    return QFileInfo::exists(findFileNoCase(m_log, name + QStringLiteral(".DBF")));
 }
 
-std::optional<std::vector<dbf::Row>> CardTransactionsOfDay(const QString& logFolder, const QDate& day,
+std::optional<std::vector<dbf::Row>> cardTransactionsOfDay(const QString& logFolder, const QDate& day,
                                                           const QString& cardNo)
 {
-    const QString path = DailyFilePath(logFolder, day);
+    const QString path = dailyFilePath(logFolder, day);
     if (!QFileInfo::exists(path))
         return std::nullopt;
     const dbf::Table table = dbf::Table::open(path);

@@ -18,18 +18,18 @@ public:
 
     // File names of the Log folder matching the mask ("*.DBF" or "*.CSV"),
     // without regard to case, sorted.
-    QStringList List(const QString& mask) const;
-    static QString ToggleMask(const QString& mask);
+    QStringList list(const QString& mask) const;
+    static QString toggleMask(const QString& mask);
 
     // Writes the table to the Export folder as the first 10 characters of
     // fileName + ".csv"; returns the path written.
-    QString Export(const dbf::Table& table, const QString& fileName) const;
+    QString exportCsv(const dbf::Table& table, const QString& fileName) const;
 
     // Does name + ".DBF" exist in the Log folder (any case)?
-    bool DailyFileExists(const QString& name) const;
+    bool dailyFileExists(const QString& name) const;
 
-    const QString& LogFolder() const { return m_log; }
-    const QString& ExportFolder() const { return m_export; }
+    const QString& logFolder() const { return m_log; }
+    const QString& exportFolder() const { return m_export; }
 
 private:
     QString m_log;
@@ -38,7 +38,7 @@ private:
 
 // The rows of one day's file for one card, ordered by TTIME then TRANS_CODE.
 // Nothing when the day has no file.
-std::optional<std::vector<dbf::Row>> CardTransactionsOfDay(const QString& logFolder, const QDate& day,
+std::optional<std::vector<dbf::Row>> cardTransactionsOfDay(const QString& logFolder, const QDate& day,
                                                           const QString& cardNo);
 
 }  // namespace gv::store

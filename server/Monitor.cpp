@@ -131,7 +131,7 @@ void TMonitor::handleLine(const QString& line)
     pushBounded(m_online, t, OnlineRows);
     m_view->onlineListChanged();
     updateLastTransaction(t, cls == AlarmClass::Alarm);
-    m_feed.Push(model::toCodePage(model::encodeFeedLine(model::feedRecordOf(t))));
+    m_feed.push(model::toCodePage(model::encodeFeedLine(model::feedRecordOf(t))));
 
     // 6. Alarm list, or the end of the alarm.
     if (cls == AlarmClass::Alarm) {

@@ -70,7 +70,7 @@ QStringList TServerSession::serverIds() const
 
 void TServerSession::error(const QString& text)
 {
-    m_boxes.Error(kTitle, text);
+    m_boxes.error(kTitle, text);
 }
 
 QString TServerSession::userPanelText() const
@@ -194,7 +194,7 @@ LogoutOutcome TServerSession::logout(bool alarmPending, const PasswordPrompt& pr
 ExitOutcome TServerSession::exitFromMenu(bool alarmPending, const PasswordPrompt& prompt, IPolling& polling,
                                          IStoreDrain& store)
 {
-    if (!m_boxes.Ask(kTitle, QStringLiteral("Shut Down Gardova Server now?")))
+    if (!m_boxes.ask(kTitle, QStringLiteral("Shut Down Gardova Server now?")))
         return ExitOutcome::NotConfirmed;
     return closeRequested(alarmPending, prompt, polling, store);
 }

@@ -7,7 +7,7 @@ namespace gv::server {
 // "GVCSSVR.INI" of the program folder: read at start-up, every key written
 // back at once so that a missing key appears with its default.
 struct ServerIni {
-    static constexpr const char* FileName = "GVCSSVR.INI";
+    static constexpr const char* fileName = "GVCSSVR.INI";
 
     int ipcPort = 2048;         // [Port] IPC (kept, no effect)
     int logOutTime = 120;       // [Client] LogOutTime: client idle time-out
@@ -26,7 +26,7 @@ struct ServerIni {
 
 // The server's keys of the shared "Tavrin.ini".
 struct TavrinIni {
-    static constexpr const char* FileName = "Tavrin.ini";
+    static constexpr const char* fileName = "Tavrin.ini";
 
     int multiLanguage = 0;  // [Main] LMultiLanguage
     int bus1 = 1;           // [Main] Bus1: COM port offered for bus 0

@@ -20,10 +20,10 @@ bool TSqlScript::execute(db::Database& db, const QString& text, IMessageBoxes& b
         q.execute();
     } catch (const db::DbError& e) {
         m_lastError = e.message();
-        boxes.Error(title, QStringLiteral("SQL Error !"));
+        boxes.error(title, QStringLiteral("SQL Error !"));
         return false;
     }
-    boxes.Notice(title, QStringLiteral("Executed successfully !"));
+    boxes.notice(title, QStringLiteral("Executed successfully !"));
     return true;
 }
 

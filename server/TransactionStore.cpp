@@ -17,12 +17,12 @@ TTransactionStore::TTransactionStore(QString logFolder, model::TransStoreQueue& 
     m_batch = Batch::decode(m_queue.mark());
 }
 
-bool TTransactionStore::IsCommandOutcome(const QString& code)
+bool TTransactionStore::isCommandOutcome(const QString& code)
 {
     return code.startsWith(u'D') || code.startsWith(u'E') || code.startsWith(u'F');
 }
 
-QStringList TTransactionStore::FieldValues(const model::TTransRecord& r, const QString& description)
+QStringList TTransactionStore::fieldValues(const model::TTransRecord& r, const QString& description)
 {
     return {r.date, r.time, r.code, description, r.busNo, r.unitNo, r.readerNo, r.controllerName,
             r.doorName, r.cardNo, r.name, r.department, r.jobTitle, r.workstation, r.ipAddress, r.shift};
@@ -50,7 +50,7 @@ std::optional<TTransactionStore::Batch> TTransactionStore::Batch::decode(const Q
 
 QDate TTransactionStore::dayOf(const model::TTransRecord& r) const
 {
-    const QDate d = RecordDay(r.date);
+    const QDate d = recordDay(r.date);
     return d.isValid() ? d : m_today();
 }
 
@@ -78,7 +78,7 @@ void TTransactionStore::release(std::size_t count)
 std::optional<int> TTransactionStore::settleBatch()
 {
     const Batch b = *m_batch;
-    const QString path = DailyFilePath(m_logFolder, b.day);
+    const QString path = dailyFilePath(m_logFolder, b.day);
     std::uint32_t now = b.before;
     if (QFileInfo::exists(path)) {
         try {
@@ -95,7 +95,7 @@ std::optional<int> TTransactionStore::settleBatch()
     std::size_t count = 0;
     std::size_t rows = 0;
     for (; count < size; ++count) {
-        if (IsCommandOutcome(m_pending[count].code))
+        if (isCommandOutcome(m_pending[count].code))
             continue;
         if (rows == there)
             break;
@@ -117,16 +117,16 @@ int TTransactionStore::writeBatch(std::size_t size, const QDate& day)
         {
             QString aside;
             QString fault;
-            dbf::Table table = OpenDailyFileForAppend(m_logFolder, day, &aside, &fault);
+            dbf::Table table = openDailyFileForAppend(m_logFolder, day, &aside, &fault);
             if (!aside.isEmpty() && m_onError)
                 m_onError(QStringLiteral("%1; moved to %2, a new file is started").arg(fault, aside));
             m_batch = Batch{day, table.recordCount(), size};
             m_queue.setMark(m_batch->encoded());
             for (std::size_t i = 0; i < size; ++i) {
                 const model::TTransRecord& r = m_pending[i];
-                if (IsCommandOutcome(r.code))
+                if (isCommandOutcome(r.code))
                     continue;
-                table.append(FieldValues(r, m_translate ? m_translate(r.description) : QString(r.description)));
+                table.append(fieldValues(r, m_translate ? m_translate(r.description) : QString(r.description)));
                 ++rows;
             }
             table.close();
@@ -143,7 +143,7 @@ int TTransactionStore::writeBatch(std::size_t size, const QDate& day)
     return 0;
 }
 
-int TTransactionStore::Tick()
+int TTransactionStore::tick()
 {
     m_queue.takeAll(m_pending);
     if (m_pending.empty())
@@ -157,7 +157,7 @@ int TTransactionStore::Tick()
         return 0;
     while (!m_pending.empty()) {
         std::size_t outcomes = 0;
-        while (outcomes < m_pending.size() && IsCommandOutcome(m_pending[outcomes].code))
+        while (outcomes < m_pending.size() && isCommandOutcome(m_pending[outcomes].code))
             ++outcomes;
         if (outcomes > 0) {
             release(outcomes);
@@ -167,7 +167,7 @@ int TTransactionStore::Tick()
         const QDate day = dayOf(m_pending.front());
         std::size_t size = 1;
         while (size < m_pending.size() &&
-               (IsCommandOutcome(m_pending[size].code) || dayOf(m_pending[size]) == day))
+               (isCommandOutcome(m_pending[size].code) || dayOf(m_pending[size]) == day))
             ++size;
         const std::size_t before = m_pending.size();
         written += writeBatch(size, day);
@@ -179,11 +179,11 @@ int TTransactionStore::Tick()
     return written;
 }
 
-bool TTransactionStore::Drain()
+bool TTransactionStore::drain()
 {
     while (true) {
         const std::size_t before = m_pending.size() + m_queue.size();
-        Tick();
+        tick();
         if (m_pending.empty() && m_queue.size() == 0)
             return true;
         if (m_pending.size() + m_queue.size() >= before)

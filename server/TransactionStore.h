@@ -30,23 +30,23 @@ public:
     TTransactionStore(QString logFolder, model::TransStoreQueue& queue);
 
     // TRANS_DESC is translated through this at writing time.
-    void SetTranslator(Translate translate) { m_translate = std::move(translate); }
+    void setTranslator(Translate translate) { m_translate = std::move(translate); }
     // Told when writing starts to fail (once, until a tick writes everything
     // again) and for every damaged daily file moved aside.
-    void SetErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
+    void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
     // Day used for a record whose date is not a valid "yyyy/mm/dd".
-    void SetFallbackDay(std::function<QDate()> today) { m_today = std::move(today); }
+    void setFallbackDay(std::function<QDate()> today) { m_today = std::move(today); }
 
     // Takes everything queued and writes it. Returns the number of records written.
-    int Tick();
+    int tick();
     // Writes until the queue is empty (shutdown); false when some record could not be written.
-    bool Drain();
+    bool drain();
 
-    std::size_t Pending() const { return m_pending.size(); }
-    const QString& LogFolder() const { return m_logFolder; }
+    std::size_t pending() const { return m_pending.size(); }
+    const QString& logFolder() const { return m_logFolder; }
 
-    static bool IsCommandOutcome(const QString& code);
-    static QStringList FieldValues(const model::TTransRecord& r, const QString& description);
+    static bool isCommandOutcome(const QString& code);
+    static QStringList fieldValues(const model::TTransRecord& r, const QString& description);
 
 private:
     // The batch being written: the first `size` pending records, whose rows go

@@ -30,20 +30,20 @@ public:
     void clear() { m_shown.clear(); }
     void setTranslator(TextTranslator translator) { m_boxes.setTranslator(std::move(translator)); }
 
-    bool Ask(const QString& title, const QString& message) override { return m_boxes.Ask(title, message); }
-    bool Ask(const QString& title, const QString& line1, const QString& line2) override
+    bool ask(const QString& title, const QString& message) override { return m_boxes.ask(title, message); }
+    bool ask(const QString& title, const QString& line1, const QString& line2) override
     {
-        return m_boxes.Ask(title, line1, line2);
+        return m_boxes.ask(title, line1, line2);
     }
-    void Error(const QString& title, const QString& message) override { m_boxes.Error(title, message); }
-    void Error(const QString& title, const QString& line1, const QString& line2) override
+    void error(const QString& title, const QString& message) override { m_boxes.error(title, message); }
+    void error(const QString& title, const QString& line1, const QString& line2) override
     {
-        m_boxes.Error(title, line1, line2);
+        m_boxes.error(title, line1, line2);
     }
-    void Notice(const QString& title, const QString& message) override { m_boxes.Notice(title, message); }
-    void Notice(const QString& title, const QString& line1, const QString& line2) override
+    void notice(const QString& title, const QString& message) override { m_boxes.notice(title, message); }
+    void notice(const QString& title, const QString& line1, const QString& line2) override
     {
-        m_boxes.Notice(title, line1, line2);
+        m_boxes.notice(title, line1, line2);
     }
 
 private:

@@ -18,7 +18,7 @@ AutoRebuildSchedule::AutoRebuildSchedule(const QString& iniPath, RebuildRequests
                                          server::ITransactionLog& log, const IClock& clock, Translator tr)
     : m_ini(iniPath), m_requests(requests), m_log(log), m_clock(clock), m_tr(std::move(tr))
 {
-    m_minuteOfDay = parseTime(m_ini.ReadString(Section, Key, DefaultTime)).value_or(0);
+    m_minuteOfDay = parseTime(m_ini.readString(Section, Key, DefaultTime)).value_or(0);
     m_lastTick = m_clock.now();
     m_memo << this->tr(QStringLiteral("Auto-Rebuild Started")) << this->tr(QStringLiteral("Waiting for next Rebuild Time .."));
 }
@@ -43,7 +43,7 @@ bool AutoRebuildSchedule::save(int hour, int minute, const QString& userName)
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return false;
     const QString text = QStringLiteral("%1%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
-    if (!m_ini.WriteString(Section, Key, text))
+    if (!m_ini.writeString(Section, Key, text))
         return false;
     m_minuteOfDay = hour * 60 + minute;
     m_lastTick = m_clock.now();  // a time set to the current minute runs tomorrow

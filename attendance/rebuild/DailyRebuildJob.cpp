@@ -166,7 +166,7 @@ std::vector<DayRow> DailyJob::emptyRows(QDate day, QHash<QString, qsizetype>& ro
 
 void DailyJob::collect(const QString& dateText, std::vector<DayRow>& rows, const QHash<QString, qsizetype>& rowOf)
 {
-    const QString path = store::DailyFilePath(m_logFolder, *parseDate(dateText));
+    const QString path = store::dailyFilePath(m_logFolder, *parseDate(dateText));
     if (!QFileInfo::exists(path))
         return;  // no file: the day has no swipes
     const QString updating = m_p.tr(text::Updating);

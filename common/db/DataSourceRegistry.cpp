@@ -28,7 +28,7 @@ QString DataSourceRegistry::embeddedPath() const
 
 QStringList DataSourceRegistry::names() const
 {
-    return TIniFile(registryPath()).ReadSections();
+    return TIniFile(registryPath()).readSections();
 }
 
 DataSource DataSourceRegistry::resolve(const QString& name, const QString& dbEngine, QStringList* warnings) const
@@ -49,37 +49,37 @@ DataSource DataSourceRegistry::resolve(const QString& name, const QString& dbEng
     }
 
     const TIniFile ini(registryPath());
-    if (name.trimmed().isEmpty() || !ini.SectionExists(name)) {
+    if (name.trimmed().isEmpty() || !ini.sectionExists(name)) {
         ds.engine = Engine::SQLite;
         ds.database = embeddedPath();
         return ds;
     }
 
     ds.registered = true;
-    const QString driver = ini.ReadString(name, QStringLiteral("Driver"), QStringLiteral("SQLite"));
+    const QString driver = ini.readString(name, QStringLiteral("Driver"), QStringLiteral("SQLite"));
     if (!parseEngine(driver, &ds.engine))
         throw DbError(QStringLiteral("Data source %1: unknown driver \"%2\"").arg(name, driver));
-    ds.database = ini.ReadString(name, QStringLiteral("Database"), QString());
+    ds.database = ini.readString(name, QStringLiteral("Database"), QString());
     if (ds.engine == Engine::SQLite && ds.database.isEmpty())
         ds.database = embeddedPath();
     else if (ds.engine == Engine::SQLite && QDir::isRelativePath(ds.database))
         ds.database = QDir(m_folder).filePath(ds.database);
-    ds.host = ini.ReadString(name, QStringLiteral("Host"), QString());
-    ds.port = ini.ReadInteger(name, QStringLiteral("Port"), 0);
-    const bool userGiven = ini.ValueExists(name, QStringLiteral("User"));
-    const bool passwordGiven = ini.ValueExists(name, QStringLiteral("Password"));
+    ds.host = ini.readString(name, QStringLiteral("Host"), QString());
+    ds.port = ini.readInteger(name, QStringLiteral("Port"), 0);
+    const bool userGiven = ini.valueExists(name, QStringLiteral("User"));
+    const bool passwordGiven = ini.valueExists(name, QStringLiteral("Password"));
     if (userGiven)
-        ds.user = ini.ReadString(name, QStringLiteral("User"), QString());
+        ds.user = ini.readString(name, QStringLiteral("User"), QString());
     if (passwordGiven)
-        ds.password = ini.ReadString(name, QStringLiteral("Password"), QString());
+        ds.password = ini.readString(name, QStringLiteral("Password"), QString());
     if (ds.engine != Engine::SQLite && (!userGiven || !passwordGiven))
         warn(QStringLiteral("Data source %1 uses the engine's default %2: set User and Password in %3")
                  .arg(name, !userGiven && !passwordGiven ? QStringLiteral("credentials")
                             : userGiven                  ? QStringLiteral("password")
                                                          : QStringLiteral("user"),
                       QLatin1String(kFileName)));
-    ds.schema = ini.ReadString(name, QStringLiteral("Schema"), QString());
-    ds.options = ini.ReadString(name, QStringLiteral("Options"), QString());
+    ds.schema = ini.readString(name, QStringLiteral("Schema"), QString());
+    ds.options = ini.readString(name, QStringLiteral("Options"), QString());
     return ds;
 }
 

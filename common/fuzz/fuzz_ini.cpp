@@ -21,17 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     gv::TIniFile ini(path);
-    const QStringList before = ini.ReadSections();
+    const QStringList before = ini.readSections();
     for (const QString& section : before)
-        for (const QString& key : ini.ReadSection(section))
-            (void)ini.ReadInteger(section, key, 0);
-    if (!ini.WriteString(QStringLiteral("Main"), QStringLiteral("LMultiLanguage"), QStringLiteral("1")))
+        for (const QString& key : ini.readSection(section))
+            (void)ini.readInteger(section, key, 0);
+    if (!ini.writeString(QStringLiteral("Main"), QStringLiteral("LMultiLanguage"), QStringLiteral("1")))
         return 0;
     gv::TIniFile again(path);
-    if (again.ReadString(QStringLiteral("Main"), QStringLiteral("LMultiLanguage"), QString()) != QStringLiteral("1"))
+    if (again.readString(QStringLiteral("Main"), QStringLiteral("LMultiLanguage"), QString()) != QStringLiteral("1"))
         std::abort();  // the value just written must read back
     for (const QString& section : before)
-        if (!again.SectionExists(section))
+        if (!again.sectionExists(section))
             std::abort();  // a write must not lose a section
     return 0;
 }

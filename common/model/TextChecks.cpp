@@ -6,12 +6,12 @@ namespace gv::model {
 
 bool isDigits(const QString& text, int minChars)
 {
-    return text::LeadingDigits(text, minChars < 0 ? int(text.size()) : minChars);
+    return text::leadingDigits(text, minChars < 0 ? int(text.size()) : minChars);
 }
 
 int hexByte(QStringView text)
 {
-    return text::HexByte(text.left(2).toString());
+    return text::hexByte(text.left(2).toString());
 }
 
 std::optional<int> digitsValue(const QString& text)

@@ -16,8 +16,8 @@ namespace {
 std::string readAll(TCircularBuffer& buf)
 {
     std::string out;
-    while (buf.HasData())
-        out += static_cast<char>(buf.ReadByte());
+    while (buf.hasData())
+        out += static_cast<char>(buf.readByte());
     return out;
 }
 
@@ -26,34 +26,34 @@ std::string readAll(TCircularBuffer& buf)
 TEST(CircularBuffer, HoldsMaxSizeMinusOneAndDropsTheOldest)
 {
     TCircularBuffer buf(8);
-    buf.Write("1234567", 7);
-    EXPECT_EQ(buf.Count(), 7u);
-    EXPECT_EQ(buf.Overwritten(), 0u);
-    buf.Write("8", 1);
-    EXPECT_EQ(buf.Count(), 7u);
-    EXPECT_EQ(buf.Overwritten(), 1u);
+    buf.write("1234567", 7);
+    EXPECT_EQ(buf.count(), 7u);
+    EXPECT_EQ(buf.overwritten(), 0u);
+    buf.write("8", 1);
+    EXPECT_EQ(buf.count(), 7u);
+    EXPECT_EQ(buf.overwritten(), 1u);
     EXPECT_EQ(readAll(buf), "2345678");
 }
 
 TEST(CircularBuffer, CountWrapsAroundTheArray)
 {
     TCircularBuffer buf(8);
-    buf.Write("abcde", 5);
+    buf.write("abcde", 5);
     EXPECT_EQ(readAll(buf), "abcde");
-    buf.Write("fghij", 5);  // write index wraps behind the read index
-    EXPECT_EQ(buf.Count(), 5u);
+    buf.write("fghij", 5);  // write index wraps behind the read index
+    EXPECT_EQ(buf.count(), 5u);
     EXPECT_EQ(readAll(buf), "fghij");
-    EXPECT_EQ(buf.ReadByte(), 0) << "an empty buffer reads 0";
-    EXPECT_FALSE(buf.HasData());
+    EXPECT_EQ(buf.readByte(), 0) << "an empty buffer reads 0";
+    EXPECT_FALSE(buf.hasData());
 }
 
 TEST(CircularBuffer, ClearEmpties)
 {
     TCircularBuffer buf;
-    buf.Write("xyz", 3);
-    buf.Clear();
-    EXPECT_FALSE(buf.HasData());
-    EXPECT_EQ(buf.Count(), 0u);
+    buf.write("xyz", 3);
+    buf.clear();
+    EXPECT_FALSE(buf.hasData());
+    EXPECT_EQ(buf.count(), 0u);
 }
 
 struct BlockCase {
@@ -71,12 +71,12 @@ TEST_P(CircularBufferBlock, ReadsUpToLimitOrStopByte)
 {
     const BlockCase& c = GetParam();
     TCircularBuffer buf(16);
-    buf.SetStopReadChar(0x03);
-    buf.SetUseStopReadChar(c.useStop);
-    buf.Write(c.input.data(), c.input.size());
+    buf.setStopReadChar(0x03);
+    buf.setUseStopReadChar(c.useStop);
+    buf.write(c.input.data(), c.input.size());
     std::array<char, 32> out{};
     size_t n = 99;
-    ASSERT_TRUE(buf.ReadBlock(out.data(), c.max, n));
+    ASSERT_TRUE(buf.readBlock(out.data(), c.max, n));
     EXPECT_EQ(std::string(out.data(), n), c.firstRead);
     EXPECT_EQ(readAll(buf), c.rest);
 }
@@ -94,7 +94,7 @@ TEST(CircularBuffer, BlockReadOfEmptyBufferFailsAtOnce)
     TCircularBuffer buf;
     char out[4];
     size_t n = 7;
-    EXPECT_FALSE(buf.ReadBlock(out, sizeof out, n));
+    EXPECT_FALSE(buf.readBlock(out, sizeof out, n));
     EXPECT_EQ(n, 0u);
 }
 
@@ -112,13 +112,13 @@ TEST(CircularBuffer, WriterAndReaderThreadsLoseNothingWhileReaderKeepsUp)
     std::thread writer([&] {
         size_t pos = 0;
         while (pos < total) {
-            const size_t room = 4095 - buf.Count();
+            const size_t room = 4095 - buf.count();
             const size_t n = std::min({room, total - pos, size_t(97)});
             if (n == 0) {
                 std::this_thread::yield();
                 continue;
             }
-            buf.Write(data.data() + pos, n);
+            buf.write(data.data() + pos, n);
             pos += n;
         }
     });
@@ -127,13 +127,13 @@ TEST(CircularBuffer, WriterAndReaderThreadsLoseNothingWhileReaderKeepsUp)
     std::array<std::uint8_t, 64> chunk{};
     while (got.size() < total) {
         size_t n = 0;
-        if (buf.ReadBlock(chunk.data(), chunk.size(), n))
+        if (buf.readBlock(chunk.data(), chunk.size(), n))
             got.insert(got.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
         else
             std::this_thread::yield();
     }
     writer.join();
-    EXPECT_EQ(buf.Overwritten(), 0u);
+    EXPECT_EQ(buf.overwritten(), 0u);
     EXPECT_TRUE(got == data) << "bytes lost, duplicated or reordered";
 }
 
@@ -144,36 +144,36 @@ TEST(CircularBuffer, OverrunByFullSpeedWriterAccountsForEveryByte)
     constexpr std::uint32_t total = 1'000'000;
     TCircularBuffer buf(256);
     const std::array<std::uint8_t, 1000> head{};
-    buf.Write(head.data(), head.size());  // overruns before the reader starts
+    buf.write(head.data(), head.size());  // overruns before the reader starts
     std::atomic<bool> done{false};
     std::thread writer([&] {
         const std::array<std::uint8_t, 100> block{};
         for (std::uint32_t i = head.size(); i < total; i += block.size())
-            buf.Write(block.data(), block.size());
+            buf.write(block.data(), block.size());
         done = true;
     });
     std::uint64_t received = 0;
     auto take = [&] {
         std::array<char, 32> chunk{};
         size_t n = 0;
-        while (buf.ReadBlock(chunk.data(), chunk.size(), n))
+        while (buf.readBlock(chunk.data(), chunk.size(), n))
             received += n;
     };
     while (!done)
         take();
     writer.join();
     take();
-    EXPECT_GE(buf.Overwritten(), head.size() - 255);
-    EXPECT_EQ(received + buf.Overwritten(), total);
+    EXPECT_GE(buf.overwritten(), head.size() - 255);
+    EXPECT_EQ(received + buf.overwritten(), total);
 }
 
 TEST(CircularBuffer, SetMaxSizeReallocates)
 {
     TCircularBuffer buf;
-    EXPECT_EQ(buf.MaxSize(), 4096u);
-    buf.SetMaxSize(4);
-    buf.Clear();
-    buf.Write("abcd", 4);
-    EXPECT_EQ(buf.MaxSize(), 4u);
+    EXPECT_EQ(buf.maxSize(), 4096u);
+    buf.setMaxSize(4);
+    buf.clear();
+    buf.write("abcd", 4);
+    EXPECT_EQ(buf.maxSize(), 4u);
     EXPECT_EQ(readAll(buf), "bcd");
 }

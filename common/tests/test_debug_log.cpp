@@ -13,9 +13,9 @@ TEST(DebugLog, CreatesHeaderThenAppendsEntries)
     gv::test::TempDir dir;
     gv::test::FakeClock clock(QDateTime(QDate(2004, 3, 9), QTime(7, 5, 3)));
     TDebugLog log(dir.file("ERROR.LOG"), clock);
-    ASSERT_TRUE(log.Append("Poll thread 0 : Access violation"));
+    ASSERT_TRUE(log.append("Poll thread 0 : Access violation"));
     clock.advanceMs(61'000);
-    ASSERT_TRUE(log.Append("second"));
+    ASSERT_TRUE(log.append("second"));
     EXPECT_EQ(dir.read("ERROR.LOG"),
               QByteArray("** Debug Log File **\r\n"
                          "Date                     Message\r\n"
@@ -30,7 +30,7 @@ TEST(DebugLog, IoErrorIsReportedNotThrown)
     QString title, message;
     TDebugLog log(dir.file("missing/ERROR.LOG"), gv::SystemClock::instance(),
                   [&](const QString& t, const QString& m) { title = t, message = m; });
-    EXPECT_FALSE(log.Append("x"));
+    EXPECT_FALSE(log.append("x"));
     EXPECT_EQ(title, "Gardova Server");
     EXPECT_EQ(message, "MsgToFile : File I/O error. Failed to print the message to file for debugging !");
 }
@@ -46,15 +46,15 @@ TEST(DebugLog, FailuresOfOneFileAreReportedOnceUntilAWriteSucceeds)
     TDebugLog poll(path, gv::SystemClock::instance(), count);
     TDebugLog rebuild(path, gv::SystemClock::instance(), count);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(poll.Append("x"));
-        EXPECT_FALSE(rebuild.Append("y"));
+        EXPECT_FALSE(poll.append("x"));
+        EXPECT_FALSE(rebuild.append("y"));
     }
     EXPECT_EQ(reports, 1);
 
     ASSERT_TRUE(QDir().mkpath(dir.file("Logs")));
-    EXPECT_TRUE(rebuild.Append("z"));
+    EXPECT_TRUE(rebuild.append("z"));
     ASSERT_TRUE(QDir(dir.file("Logs")).removeRecursively());
-    EXPECT_FALSE(poll.Append("x"));
-    EXPECT_FALSE(poll.Append("x"));
+    EXPECT_FALSE(poll.append("x"));
+    EXPECT_FALSE(poll.append("x"));
     EXPECT_EQ(reports, 2);
 }

@@ -25,25 +25,25 @@ TEST(IniFile, ReadsKeysWithSpacesWithoutRegardToCase)
 {
     TempDir dir;
     TIniFile ini(dir.write("Tavrin.ini", sample));
-    EXPECT_EQ(ini.ReadString("main", "save transaction to dbf", "N"), "Y");
-    EXPECT_EQ(ini.ReadString("Main", "Quoted", ""), "  padded  ");
-    EXPECT_EQ(ini.ReadInteger("MAIN", "LMultiLanguage", 0), 1);
-    EXPECT_EQ(ini.ReadInteger("RO2588", "Port", 0), 31);
-    EXPECT_EQ(ini.ReadInteger("RO2588", "Bad", 7), 7);
-    EXPECT_EQ(ini.ReadString("Main", "Missing", "dflt"), "dflt");
-    EXPECT_EQ(ini.ReadString("Nowhere", "LMultiLanguage", "dflt"), "dflt");
-    EXPECT_TRUE(ini.ReadBool("Main", "LMultiLanguage", false));
-    EXPECT_EQ(ini.ReadSection("Main"), (QStringList{"LMultiLanguage", "Save Transaction To DBF", "Quoted"}));
-    EXPECT_EQ(ini.ReadSections(), (QStringList{"Main", "RO2588"}));
+    EXPECT_EQ(ini.readString("main", "save transaction to dbf", "N"), "Y");
+    EXPECT_EQ(ini.readString("Main", "Quoted", ""), "  padded  ");
+    EXPECT_EQ(ini.readInteger("MAIN", "LMultiLanguage", 0), 1);
+    EXPECT_EQ(ini.readInteger("RO2588", "Port", 0), 31);
+    EXPECT_EQ(ini.readInteger("RO2588", "Bad", 7), 7);
+    EXPECT_EQ(ini.readString("Main", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readString("Nowhere", "LMultiLanguage", "dflt"), "dflt");
+    EXPECT_TRUE(ini.readBool("Main", "LMultiLanguage", false));
+    EXPECT_EQ(ini.readSection("Main"), (QStringList{"LMultiLanguage", "Save Transaction To DBF", "Quoted"}));
+    EXPECT_EQ(ini.readSections(), (QStringList{"Main", "RO2588"}));
 }
 
 TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
 {
     TempDir dir;
     TIniFile ini(dir.write("GVCSSVR.INI", sample));
-    ASSERT_TRUE(ini.WriteString("MAIN", "lmultilanguage", "0"));  // existing key keeps its spelling
-    ASSERT_TRUE(ini.WriteString("Main", "New Key", "v"));          // after the section's last key
-    ASSERT_TRUE(ini.WriteInteger("Language", "LFontSize", 8));     // new section at the end
+    ASSERT_TRUE(ini.writeString("MAIN", "lmultilanguage", "0"));  // existing key keeps its spelling
+    ASSERT_TRUE(ini.writeString("Main", "New Key", "v"));          // after the section's last key
+    ASSERT_TRUE(ini.writeInteger("Language", "LFontSize", 8));     // new section at the end
     const QByteArray expected =
         "; server settings\r\n"
         "[Main]\r\n"
@@ -65,8 +65,8 @@ TEST(IniFile, ReadWriteCreatesTheFileWithEveryKey)
 {
     TempDir dir;
     TIniFile ini(dir.file("Tavrin.ini"));
-    EXPECT_EQ(ini.ReadWriteString("Language", "LLanguage", "LChinese"), "LChinese");
-    EXPECT_EQ(ini.ReadWriteInteger("Language", "LFontSize", 8), 8);
+    EXPECT_EQ(ini.readWriteString("Language", "LLanguage", "LChinese"), "LChinese");
+    EXPECT_EQ(ini.readWriteInteger("Language", "LFontSize", 8), 8);
     EXPECT_EQ(dir.read("Tavrin.ini"), QByteArray("[Language]\r\nLLanguage=LChinese\r\nLFontSize=8\r\n"));
 }
 
@@ -76,32 +76,32 @@ TEST(IniFile, SeesChangesMadeByAnotherInstance)
     const QString path = dir.write("Tavrin.ini", sample);
     TIniFile first(path);
     TIniFile second(path);
-    EXPECT_EQ(first.ReadString("Main", "LMultiLanguage", ""), "1");
-    ASSERT_TRUE(second.WriteString("Main", "Bus1", "/dev/ttyS0"));
-    ASSERT_TRUE(first.WriteString("Main", "Bus2", "/dev/ttyS1"));  // must not drop Bus1
+    EXPECT_EQ(first.readString("Main", "LMultiLanguage", ""), "1");
+    ASSERT_TRUE(second.writeString("Main", "Bus1", "/dev/ttyS0"));
+    ASSERT_TRUE(first.writeString("Main", "Bus2", "/dev/ttyS1"));  // must not drop Bus1
     TIniFile third(path);
-    EXPECT_EQ(third.ReadString("Main", "Bus1", ""), "/dev/ttyS0");
-    EXPECT_EQ(third.ReadString("Main", "Bus2", ""), "/dev/ttyS1");
-    EXPECT_EQ(first.ReadString("Main", "Bus1", ""), "/dev/ttyS0");
+    EXPECT_EQ(third.readString("Main", "Bus1", ""), "/dev/ttyS0");
+    EXPECT_EQ(third.readString("Main", "Bus2", ""), "/dev/ttyS1");
+    EXPECT_EQ(first.readString("Main", "Bus1", ""), "/dev/ttyS0");
 }
 
 TEST(IniFile, DeleteKeyAndEraseSection)
 {
     TempDir dir;
     TIniFile ini(dir.write("a.ini", sample));
-    ASSERT_TRUE(ini.DeleteKey("Main", "Quoted"));
-    ASSERT_TRUE(ini.EraseSection("RO2588"));
-    EXPECT_FALSE(ini.ValueExists("Main", "Quoted"));
-    EXPECT_FALSE(ini.SectionExists("RO2588"));
-    EXPECT_TRUE(ini.ValueExists("Main", "LMultiLanguage"));
+    ASSERT_TRUE(ini.deleteKey("Main", "Quoted"));
+    ASSERT_TRUE(ini.eraseSection("RO2588"));
+    EXPECT_FALSE(ini.valueExists("Main", "Quoted"));
+    EXPECT_FALSE(ini.sectionExists("RO2588"));
+    EXPECT_TRUE(ini.valueExists("Main", "LMultiLanguage"));
 }
 
 TEST(IniFile, UnwritableFileReportsFailure)
 {
     TempDir dir;
     TIniFile ini(dir.file("no/such/folder/x.ini"));
-    EXPECT_FALSE(ini.WriteString("Main", "K", "V"));
-    EXPECT_EQ(ini.ReadString("Main", "K", "d"), "d");
+    EXPECT_FALSE(ini.writeString("Main", "K", "V"));
+    EXPECT_EQ(ini.readString("Main", "K", "d"), "d");
 }
 
 TEST(IniFile, LinesNotWrittenKeepTheirBytes)
@@ -110,6 +110,6 @@ TEST(IniFile, LinesNotWrittenKeepTheirBytes)
     // 0x81 has no character in Windows-1252; 0xE9 is é.
     const QByteArray original = "; caf\xE9 \x81 note\r\n[Main]\r\nName=Ren\xE9\x81\r\n";
     TIniFile ini(dir.write("a.ini", original));
-    ASSERT_TRUE(ini.WriteString("Main", "Bus1", "1"));
+    ASSERT_TRUE(ini.writeString("Main", "Bus1", "1"));
     EXPECT_EQ(dir.read("a.ini"), original + "Bus1=1\r\n");
 }

@@ -59,13 +59,13 @@ TEST_P(MessageBoxOperations, TranslateJoinSoundAndAnswer)
     bool result = false;
     switch (c.kind) {
     case MessageKind::Ask:
-        result = c.twoLines ? boxes.Ask("Title", "one", "two") : boxes.Ask("Title", "one");
+        result = c.twoLines ? boxes.ask("Title", "one", "two") : boxes.ask("Title", "one");
         break;
     case MessageKind::Error:
-        c.twoLines ? boxes.Error("Title", "one", "two") : boxes.Error("Title", "one");
+        c.twoLines ? boxes.error("Title", "one", "two") : boxes.error("Title", "one");
         break;
     case MessageKind::Notice:
-        c.twoLines ? boxes.Notice("Title", "one", "two") : boxes.Notice("Title", "one");
+        c.twoLines ? boxes.notice("Title", "one", "two") : boxes.notice("Title", "one");
         break;
     }
     EXPECT_EQ(result, c.expectedResult);
@@ -93,7 +93,7 @@ TEST(MessageBoxes, WithoutTranslatorOrSoundTextsPassUnchanged)
 {
     FakePresenter presenter;
     MessageBoxes boxes(presenter);
-    boxes.Notice("Gardova Server", "Line A", "Line B");
+    boxes.notice("Gardova Server", "Line A", "Line B");
     ASSERT_EQ(presenter.requests.size(), 1u);
     EXPECT_EQ(presenter.requests[0].title, "Gardova Server");
     EXPECT_EQ(presenter.requests[0].text, "Line A\r\nLine B");
@@ -108,7 +108,7 @@ TEST(MessageBoxes, TranslatorSeesEachLineSeparately)
         seen << s;
         return s;
     });
-    boxes.Error("T", "first", "second");
+    boxes.error("T", "first", "second");
     EXPECT_TRUE(seen.contains("first"));
     EXPECT_TRUE(seen.contains("second"));
     EXPECT_FALSE(seen.contains("first\r\nsecond"));
@@ -120,11 +120,11 @@ TEST(RecordingMessageBoxes, AnswersFromQueueThenNo)
     boxes.answerNext(true);
     boxes.answerNext(false);
     boxes.answerNext(true);
-    EXPECT_TRUE(boxes.Ask("T", "q1"));
-    boxes.Notice("T", "n");  // does not consume an answer
-    EXPECT_FALSE(boxes.Ask("T", "q2"));
-    EXPECT_TRUE(boxes.Ask("T", "q3", "more"));
-    EXPECT_FALSE(boxes.Ask("T", "q4")) << "an empty queue answers No";
+    EXPECT_TRUE(boxes.ask("T", "q1"));
+    boxes.notice("T", "n");  // does not consume an answer
+    EXPECT_FALSE(boxes.ask("T", "q2"));
+    EXPECT_TRUE(boxes.ask("T", "q3", "more"));
+    EXPECT_FALSE(boxes.ask("T", "q4")) << "an empty queue answers No";
     ASSERT_EQ(boxes.shown().size(), 5u);
     EXPECT_EQ(boxes.count(MessageKind::Ask), 4);
     EXPECT_EQ(boxes.count(MessageKind::Notice), 1);

@@ -4,7 +4,7 @@
 
 using namespace gv::text;
 
-TEST(TextChecks, LeadingDigits)
+TEST(TextChecks, leadingDigits)
 {
     struct Case { const char* text; int n; bool expected; };
     const Case cases[] = {
@@ -12,38 +12,38 @@ TEST(TextChecks, LeadingDigits)
         {"   ", 0, false}, {"", 0, false}, {"x", 0, true}, {"12", 3, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LeadingDigits(c.text, c.n), c.expected) << c.text << " n=" << c.n;
+        EXPECT_EQ(leadingDigits(c.text, c.n), c.expected) << c.text << " n=" << c.n;
 }
 
 TEST(TextChecks, DigitsAndNumbers)
 {
-    EXPECT_TRUE(AllDigits(""));
-    EXPECT_TRUE(AllDigits("0123456789"));
-    EXPECT_FALSE(AllDigits("12 "));
-    EXPECT_FALSE(AllDigits("-1"));
-    EXPECT_EQ(NumberOrDefault("", 5), 5);
-    EXPECT_EQ(NumberOrDefault("042", 5), 42);
-    EXPECT_EQ(NumberOrDefault("4 2", 5), 5);
-    EXPECT_EQ(NumberOrDefault("99999999999999999999999", 5), 5) << "overflow falls back to the default";
+    EXPECT_TRUE(allDigits(""));
+    EXPECT_TRUE(allDigits("0123456789"));
+    EXPECT_FALSE(allDigits("12 "));
+    EXPECT_FALSE(allDigits("-1"));
+    EXPECT_EQ(numberOrDefault("", 5), 5);
+    EXPECT_EQ(numberOrDefault("042", 5), 42);
+    EXPECT_EQ(numberOrDefault("4 2", 5), 5);
+    EXPECT_EQ(numberOrDefault("99999999999999999999999", 5), 5) << "overflow falls back to the default";
 }
 
-TEST(TextChecks, HexByte)
+TEST(TextChecks, hexByte)
 {
     struct Case { const char* text; int expected; };
     const Case cases[] = {
         {"00", 0x00}, {"FF", 0xFF}, {"4G", 0x40}, {"ff", 0x00}, {"A5", 0xA5}, {"9", 0x90}, {"", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HexByte(c.text), c.expected) << c.text;
+        EXPECT_EQ(hexByte(c.text), c.expected) << c.text;
 }
 
-TEST(TextChecks, ReplaceChar)
+TEST(TextChecks, replaceChar)
 {
-    EXPECT_EQ(ReplaceChar("2004/03/09", '/', '-'), "2004-03-09");
-    EXPECT_EQ(ReplaceChar("abc", 'x', 'y'), "abc");
+    EXPECT_EQ(replaceChar("2004/03/09", '/', '-'), "2004-03-09");
+    EXPECT_EQ(replaceChar("abc", 'x', 'y'), "abc");
 }
 
-TEST(TextChecks, ValidDate)
+TEST(TextChecks, validDate)
 {
     struct Case { const char* format; const char* text; bool expected; };
     const Case cases[] = {
@@ -66,10 +66,10 @@ TEST(TextChecks, ValidDate)
         {"DD.MM.YYYY", "01.01.2000", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ValidDate(c.format, c.text), c.expected) << c.format << " " << c.text;
+        EXPECT_EQ(validDate(c.format, c.text), c.expected) << c.format << " " << c.text;
 }
 
-TEST(TextChecks, ValidTime)
+TEST(TextChecks, validTime)
 {
     struct Case { const char* text; bool expected; };
     const Case cases[] = {
@@ -78,5 +78,5 @@ TEST(TextChecks, ValidTime)
         {"1", false}, {"", false}, {"ab:cd", false}, {"12:30:00 extra", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ValidTime(c.text), c.expected) << c.text;
+        EXPECT_EQ(validTime(c.text), c.expected) << c.text;
 }

@@ -73,7 +73,7 @@ struct ExchangeCase {
 
 }  // namespace
 
-TEST(Exchange, ResultsAndRetries)
+TEST(exchange, ResultsAndRetries)
 {
     const ExchangeCase cases[] = {
         {"port closed", "A0", true, false, true, true, {kOk}, ExchangeResult::NotOpen, 0, 0},
@@ -120,7 +120,7 @@ TEST(Exchange, ResultsAndRetries)
     }
 }
 
-TEST(Exchange, ReadsAtMostOneHundredBytesATick)
+TEST(exchange, ReadsAtMostOneHundredBytesATick)
 {
     gv::test::FakeClock clock;
     ScriptedLink link;
@@ -153,7 +153,7 @@ TEST(SerialReopenCounter, ReopensBeforeEveryTwentyFirstExchange)
 // A valid reply that the caller does not take for the answer to its request
 // (a late answer to an earlier one) is skipped: reception goes on, also into
 // the bytes that came with it, until the time-out.
-TEST(Exchange, SkipsRepliesThatDoNotAnswerTheRequest)
+TEST(exchange, SkipsRepliesThatDoNotAnswerTheRequest)
 {
     const QByteArray late = replyFrame(3, "M0", "00007");
     const QByteArray current = replyFrame(3, "M0", "00009");

@@ -19,7 +19,7 @@ public:
 
     void set(const QString& section, const QString& key, const QString& value) const
     {
-        TIniFile(iniPath()).WriteString(section, key, value);
+        TIniFile(iniPath()).writeString(section, key, value);
     }
 
     QString table(const QString& language) const

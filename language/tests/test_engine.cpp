@@ -27,22 +27,22 @@ TEST_F(Engine, OffByDefaultOpensNothingAndWritesTheKeyBack)
 {
     folder.writeTable("LChinese", Rows);
     TTSLEngine engine(folder.path(), ProgramKind::Client);
-    EXPECT_FALSE(engine.MultiLanguageYN());
+    EXPECT_FALSE(engine.multiLanguageYN());
     EXPECT_FALSE(engine.prepareWindow());
-    EXPECT_EQ(engine.TranslateText("Close"), "Close");
+    EXPECT_EQ(engine.translateText("Close"), "Close");
     EXPECT_FALSE(engine.isLoaded());
     EXPECT_TRUE(engine.tablePath().isEmpty());
-    EXPECT_EQ(folder.ini().ReadString("Main", "LMultiLanguage", "absent"), "0");
+    EXPECT_EQ(folder.ini().readString("Main", "LMultiLanguage", "absent"), "0");
 }
 
 TEST_F(Engine, OnlyTheValueOneTurnsTranslationOn)
 {
     for (const char* value : {"2", "yes", "-1", ""}) {
         folder.set("Main", "LMultiLanguage", value);
-        EXPECT_FALSE(TTSLEngine(folder.path(), ProgramKind::Client).MultiLanguageYN()) << value;
+        EXPECT_FALSE(TTSLEngine(folder.path(), ProgramKind::Client).multiLanguageYN()) << value;
     }
     folder.set("Main", "LMultiLanguage", "1");
-    EXPECT_TRUE(TTSLEngine(folder.path(), ProgramKind::Client).MultiLanguageYN());
+    EXPECT_TRUE(TTSLEngine(folder.path(), ProgramKind::Client).multiLanguageYN());
 }
 
 TEST_F(Engine, CreatesTheLanguagesFolder)
@@ -66,19 +66,19 @@ TEST_P(MissingTable, FirstWindowSwitchesTranslationOffAndWritesDefaults)
 {
     folder.set("Main", "LMultiLanguage", "1");
     TTSLEngine engine(folder.path(), GetParam().kind);
-    ASSERT_TRUE(engine.MultiLanguageYN());
+    ASSERT_TRUE(engine.multiLanguageYN());
     EXPECT_FALSE(engine.prepareWindow());
-    EXPECT_FALSE(engine.MultiLanguageYN());
+    EXPECT_FALSE(engine.multiLanguageYN());
     EXPECT_FALSE(engine.lastError().isEmpty());
     folder.writeTable("LChinese", Rows);  // too late: off for the run
-    EXPECT_EQ(engine.TranslateText("Close"), "Close");
+    EXPECT_EQ(engine.translateText("Close"), "Close");
     EXPECT_FALSE(engine.prepareWindow());
 
     const gv::TIniFile ini = folder.ini();
-    EXPECT_EQ(ini.ReadString(GetParam().section, "LLanguage", ""), "LChinese");
-    EXPECT_EQ(ini.ReadString(GetParam().section, "LFont", ""), "MS Sans Serif");
-    EXPECT_EQ(ini.ReadString(GetParam().section, "LFontSize", ""), "8");
-    EXPECT_EQ(ini.ReadString("Main", "LMultiLanguage", ""), "1");
+    EXPECT_EQ(ini.readString(GetParam().section, "LLanguage", ""), "LChinese");
+    EXPECT_EQ(ini.readString(GetParam().section, "LFont", ""), "MS Sans Serif");
+    EXPECT_EQ(ini.readString(GetParam().section, "LFontSize", ""), "8");
+    EXPECT_EQ(ini.readString("Main", "LMultiLanguage", ""), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MissingTable,
@@ -96,10 +96,10 @@ TEST_F(Engine, ServerTakesLanguageAndFontFromLanguageSection)
     folder.writeTable("LGERMAN", Rows);
     TTSLEngine engine(folder.path(), ProgramKind::Server);
     ASSERT_TRUE(engine.prepareWindow());
-    EXPECT_EQ(engine.FontName(), "DejaVu Sans");
-    EXPECT_EQ(engine.FontSize(), 11);
+    EXPECT_EQ(engine.fontName(), "DejaVu Sans");
+    EXPECT_EQ(engine.fontSize(), 11);
     EXPECT_TRUE(engine.tablePath().endsWith("Languages/LGERMAN.DBF"));
-    EXPECT_EQ(engine.TranslateText("Close"), "Zu");
+    EXPECT_EQ(engine.translateText("Close"), "Zu");
 }
 
 TEST_F(Engine, TextsBeforeAnyWindowUseTheTableNamedInTheSettings)
@@ -108,9 +108,9 @@ TEST_F(Engine, TextsBeforeAnyWindowUseTheTableNamedInTheSettings)
     folder.set("Main", "LLanguage", "LCN");
     folder.writeTable("LCN", Rows);
     TTSLEngine engine(folder.path(), ProgramKind::Client);
-    EXPECT_EQ(engine.TranslateText("Back door"), Chinese) << "UTF-8 display text arrives intact";
-    EXPECT_EQ(engine.TranslateText("Open"), "Open") << "blank MSG01";
-    EXPECT_EQ(engine.TranslateText("Unknown"), "Unknown");
+    EXPECT_EQ(engine.translateText("Back door"), Chinese) << "UTF-8 display text arrives intact";
+    EXPECT_EQ(engine.translateText("Open"), "Open") << "blank MSG01";
+    EXPECT_EQ(engine.translateText("Unknown"), "Unknown");
     EXPECT_TRUE(engine.isLoaded());
 }
 
@@ -120,7 +120,7 @@ TEST_F(Engine, TableFileNameMatchedWithoutRegardToCase)
     folder.writeTable("lchinese", Rows);
     TTSLEngine engine(folder.path(), ProgramKind::Client);
     ASSERT_TRUE(engine.prepareWindow());
-    EXPECT_EQ(engine.TranslateText("Close"), "Zu");
+    EXPECT_EQ(engine.translateText("Close"), "Zu");
 }
 
 TEST_F(Engine, TableIsLoadedOnceAndNeverReloaded)
@@ -130,11 +130,11 @@ TEST_F(Engine, TableIsLoadedOnceAndNeverReloaded)
     folder.writeTable("LOTHER", {{"Close", "Ferme"}});
     TTSLEngine engine(folder.path(), ProgramKind::Client);
     ASSERT_TRUE(engine.prepareWindow());
-    EXPECT_EQ(engine.TranslateText("Close"), "Zu");
+    EXPECT_EQ(engine.translateText("Close"), "Zu");
     folder.writeTable("LChinese", {{"Close", "Changed"}});
     folder.set("Main", "LLanguage", "LOTHER");
     ASSERT_TRUE(engine.prepareWindow());
-    EXPECT_EQ(engine.TranslateText("Close"), "Zu");
+    EXPECT_EQ(engine.translateText("Close"), "Zu");
 }
 
 // A table that cannot be read is not allowed to throw out of a message box
@@ -148,8 +148,8 @@ TEST_F(Engine, UnreadableTableSwitchesTranslationOff)
     f.close();
     TTSLEngine engine(folder.path(), ProgramKind::Client);
     ASSERT_TRUE(engine.prepareWindow());
-    EXPECT_EQ(engine.TranslateText("Close"), "Close");
-    EXPECT_FALSE(engine.MultiLanguageYN());
+    EXPECT_EQ(engine.translateText("Close"), "Close");
+    EXPECT_FALSE(engine.multiLanguageYN());
     EXPECT_FALSE(engine.lastError().isEmpty());
 }
 
@@ -162,7 +162,7 @@ TEST_F(Engine, ConcurrentFirstTranslationsAgree)
     std::vector<QString> results(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = engine.TranslateText("Back door"); });
+        threads.emplace_back([&, i] { results[i] = engine.translateText("Back door"); });
     for (auto& t : threads)
         t.join();
     for (const QString& r : results)

@@ -283,9 +283,9 @@ void translateWidgetTree(QWidget* window, const TextTranslator& translate, const
 
 void translateWindow(TTSLEngine& engine, QWidget* window)
 {
-    if (!window || !engine.MultiLanguageYN() || !engine.prepareWindow())
+    if (!window || !engine.multiLanguageYN() || !engine.prepareWindow())
         return;
-    translateWidgetTree(window, engine.translator(), {engine.FontName(), engine.FontSize()});
+    translateWidgetTree(window, engine.translator(), {engine.fontName(), engine.fontSize()});
 }
 
 bool WindowTranslationFilter::eventFilter(QObject* watched, QEvent* event)

@@ -88,7 +88,7 @@ void ClientManager::endSuspension(int slot)
     r.suspending = false;
     r.suspendedSince = {};
     if (m_port)
-        m_port->ResumePolling();
+        m_port->resumePolling();
 }
 
 void ClientManager::resetLocked(int slot, bool report)
@@ -711,7 +711,7 @@ void ClientManager::cmdSuspend(Request& r, HandleResult&)
     s.suspending = true;
     s.suspendedSince = m_clock.now();
     if (m_port)
-        m_port->SuspendPolling();
+        m_port->suspendPolling();
 }
 
 void ClientManager::cmdResume(Request& r, HandleResult&)

@@ -25,9 +25,9 @@ bool CommandExecutor::run(const CommandRecord& c)
 {
     const QByteArray command = model::toCodePage(c.command);
     const QByteArray data = model::toCodePage(c.data);
-    const bool tcp = m_port.IsDefined(c.bus, c.unit) && m_port.IsOnTcpStream(c.bus, c.unit);
+    const bool tcp = m_port.isDefined(c.bus, c.unit) && m_port.isOnTcpStream(c.bus, c.unit);
     if (tcp)
-        m_port.HandOverPendingCommand(c.bus, c.unit, command, data);
+        m_port.handOverPendingCommand(c.bus, c.unit, command, data);
 
     proto::ExchangeRequest request;
     request.command = command;
@@ -35,7 +35,7 @@ bool CommandExecutor::run(const CommandRecord& c)
     request.retry = true;
     request.sendSeed = 0xAA;
     request.replySeed = 0x55;
-    const proto::ExchangeOutcome outcome = m_port.Exchange(c.bus, c.unit, request);
+    const proto::ExchangeOutcome outcome = m_port.exchange(c.bus, c.unit, request);
     if (outcome.result == proto::ExchangeResult::Valid) {
         const QByteArray& reply = outcome.reply;
         if (reply.mid(3, 2) != command || reply.size() < 6)
@@ -50,7 +50,7 @@ bool CommandExecutor::run(const CommandRecord& c)
 
     const int steps = m_time == 0 ? 6 : m_time * 100;
     for (int i = 0; i < steps; ++i) {
-        if (const auto reply = m_port.PendingReply()) {
+        if (const auto reply = m_port.pendingReply()) {
             if (reply->size() < 3)
                 return false;
             const char result = reply->at(2);

@@ -96,7 +96,7 @@ void BM_StoreWrite(benchmark::State& state)
         for (int i = 0; i < StoreRecords; ++i)
             queue.put(record(i, day));
         const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(store.Tick());
+        benchmark::DoNotOptimize(store.tick());
         state.SetIterationTime(threadCpuSeconds() - start);
     }
     state.SetItemsProcessed(state.iterations() * StoreRecords);
@@ -133,9 +133,9 @@ void BM_DbfWriterAlone(benchmark::State& state)
             records->push_back(record(i, day));
         const double start = threadCpuSeconds();
         QDir().mkpath(dir.filePath("Log"));
-        auto t = dbf::Table::create(dir.filePath("Log/Tr20040309.DBF"), store::DailyFileFields());
+        auto t = dbf::Table::create(dir.filePath("Log/Tr20040309.DBF"), store::dailyFileFields());
         for (const auto& r : *records)
-            t.append(store::TTransactionStore::FieldValues(r, r.description));
+            t.append(store::TTransactionStore::fieldValues(r, r.description));
         t.close();
         records.reset();
         state.SetIterationTime(threadCpuSeconds() - start);
@@ -156,10 +156,10 @@ struct PopulateData {
         QDir().mkpath(log);
         for (int d = 0; d < PopulateDaysCount; ++d) {
             const QDate day = QDate(2004, 3, 1).addDays(d);
-            auto t = dbf::Table::create(store::DailyFilePath(log, day), store::DailyFileFields());
+            auto t = dbf::Table::create(store::dailyFilePath(log, day), store::dailyFileFields());
             for (int i = 0; i < PopulatePerDay; ++i) {
                 const auto r = record(i, day);
-                rows.push_back(store::TTransactionStore::FieldValues(r, r.description));
+                rows.push_back(store::TTransactionStore::fieldValues(r, r.description));
                 t.append(rows.back());
             }
         }
@@ -184,7 +184,7 @@ void BM_Populate(benchmark::State& state)
     db::Database database(sourceFor(pg, dir.path()));
     db::createMissingTables(database);
     for (auto _ : state) {
-        const auto r = store::PopulateCombinedTable(database, data.log, "20040301  20040330", QDate(2030, 1, 1));
+        const auto r = store::populateCombinedTable(database, data.log, "20040301  20040330", QDate(2030, 1, 1));
         if (r.rows != PopulateDaysCount * PopulatePerDay)
             state.SkipWithError(qPrintable("populate failed: " + r.error));
     }

@@ -36,8 +36,8 @@ private:
 class PollingBinding final : public server::IPolling {
 public:
     explicit PollingBinding(proto::TCommSys& comm) : m_comm(comm) {}
-    void setPollingEnabled(bool on) override { m_comm.SetPollingEnabled(on); }
-    void setPollingStarted(bool on) override { m_comm.SetPollingEnabled(on); }
+    void setPollingEnabled(bool on) override { m_comm.setPollingEnabled(on); }
+    void setPollingStarted(bool on) override { m_comm.setPollingEnabled(on); }
 
 private:
     proto::TCommSys& m_comm;
@@ -47,7 +47,7 @@ private:
 class StoreDrainBinding final : public server::IStoreDrain {
 public:
     explicit StoreDrainBinding(store::TTransactionStore& store) : m_store(store) {}
-    bool drain() override { return m_store.Drain(); }
+    bool drain() override { return m_store.drain(); }
 
 private:
     store::TTransactionStore& m_store;

@@ -33,13 +33,13 @@ void CoreServices::populateLogTable(const QString& from, const QString& to)
     }
     const QDate today = m_clock.now().date();
     if (observer.begin)
-        observer.begin(store::PopulateDays(from.left(8), to.left(8), today));
+        observer.begin(store::populateDays(from.left(8), to.left(8), today));
     QString error;
     if (const auto source = m_source.get()) {
         try {
             // The range text carries the start at positions 1-8 and the end at 11-18.
             const QString range = from.left(8).leftJustified(10, u' ') + to.left(8);
-            error = store::PopulateCombinedTable(db::threadDatabase(*source), m_logFolder, range, today,
+            error = store::populateCombinedTable(db::threadDatabase(*source), m_logFolder, range, today,
                                                  observer.report)
                         .error;
         } catch (const db::DbError& e) {
@@ -81,7 +81,7 @@ void CoreServices::reloadDoors()
 QString CoreServices::controllerStatus()
 {
     QString s;
-    m_comm.WithTable([&](const model::ControllerTable& t) { s = t.statusString(); });
+    m_comm.withTable([&](const model::ControllerTable& t) { s = t.statusString(); });
     return s;
 }
 
@@ -104,7 +104,7 @@ bool CoreServices::dailyFileExists(const QString& name)
         if (!(c.isLetterOrNumber() && c.unicode() < 128))
             return false;
     }
-    return !name.isEmpty() && store::TLogFiles(m_logFolder, QString()).DailyFileExists(name);
+    return !name.isEmpty() && store::TLogFiles(m_logFolder, QString()).dailyFileExists(name);
 }
 
 }  // namespace gv::core

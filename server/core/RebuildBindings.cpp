@@ -17,12 +17,12 @@ bool sameSource(const db::DataSource& a, const db::DataSource& b)
 
 void CommPollControl::suspend()
 {
-    m_comm.SuspendPolling();
+    m_comm.suspendPolling();
 }
 
 void CommPollControl::resume()
 {
-    m_comm.ResumePolling();
+    m_comm.resumePolling();
 }
 
 SessionRebuildJobs::SessionRebuildJobs(const SessionSource& source, QString logFolder)

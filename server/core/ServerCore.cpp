@@ -71,7 +71,7 @@ TDebugLog::ErrorHandler TServerCore::errorLogFailedBox()
 {
     // ERROR.LOG is written on worker threads; the box shows on the main thread.
     return [this](const QString& title, const QString& message) {
-        post([this, title, message] { m_boxes.Error(title, message); });
+        post([this, title, message] { m_boxes.error(title, message); });
     };
 }
 
@@ -111,22 +111,22 @@ bool TServerCore::start(QString* error)
     m_builder->setCommandNames(proto::commandNameOfLetter);
     m_log = std::make_unique<server::BuilderTransactionLog>(*m_builder);
     m_store = std::make_unique<store::TTransactionStore>(m_logFolder, *m_queue);
-    m_store->SetTranslator(tr);
+    m_store->setTranslator(tr);
     // Told once per failure and per damaged file moved aside: a line in
     // ERROR.LOG and an error box, shown after the tick (a box waits for its
     // operator; headless it is a line on standard error).
-    m_store->SetErrorHandler([this](const QString& e) {
+    m_store->setErrorHandler([this](const QString& e) {
         const QString text = QStringLiteral("Daily file: ") + e;
-        m_errorLog->Append(text);
-        post([this, text] { m_boxes.Error(QString::fromLatin1(server::kServerTitle), text); });
+        m_errorLog->append(text);
+        post([this, text] { m_boxes.error(QString::fromLatin1(server::kServerTitle), text); });
     });
-    m_store->SetFallbackDay([this] { return m_clock.now().date(); });
+    m_store->setFallbackDay([this] { return m_clock.now().date(); });
 
     // The communication module: "SI".
     proto::CommSettings base;
     base.errorLogPath = folder.filePath(QStringLiteral("ERROR.LOG"));
     base.errorLogFailed = errorLogFailedBox();
-    TIniFile tavrin(folder.filePath(QString::fromLatin1(server::TavrinIni::FileName)));
+    TIniFile tavrin(folder.filePath(QString::fromLatin1(server::TavrinIni::fileName)));
     proto::CommSettings comm = proto::readCommSettings(tavrin, base);
     if (m_config.collectorPort)
         comm.tcpPort = *m_config.collectorPort;
@@ -139,9 +139,9 @@ bool TServerCore::start(QString* error)
     if (m_config.timings)
         comm.timings = *m_config.timings;
     m_comm = std::make_unique<proto::TCommSys>(comm, m_controllers, *m_builder, m_clock);
-    m_comm->SetErrorHandler([this](const QString& e) { message(QStringLiteral("Controller link: ") + e); });
+    m_comm->setErrorHandler([this](const QString& e) { message(QStringLiteral("Controller link: ") + e); });
     QString why;
-    if (!m_comm->Start(&why))
+    if (!m_comm->start(&why))
         message(QStringLiteral("Datagram link not open: ") + why);
     m_reloader = std::make_unique<TableReloader>(m_source, *m_comm, *m_builder, m_doors);
     m_reloader->setErrorHandler([this](const QString& e) { message(QStringLiteral("Reload: ") + e); });
@@ -159,11 +159,11 @@ bool TServerCore::start(QString* error)
         } else {
             m_feed = std::make_unique<TFeedServer>(m_feedQueue);
             m_feed->setAllowList(*allowed);
-            connect(m_feed.get(), &TFeedServer::LogLine, this, [this](const QString& line) {
+            connect(m_feed.get(), &TFeedServer::logLine, this, [this](const QString& line) {
                 if (line.startsWith(QLatin1String("Refused ")))
                     message(QStringLiteral("Transaction feed: ") + line);
             });
-            if (!m_feed->Start(quint16(m_config.feedPort), address))
+            if (!m_feed->start(quint16(m_config.feedPort), address))
                 message(QStringLiteral("Transaction feed: port %1 cannot be opened").arg(m_config.feedPort));
         }
     }
@@ -204,7 +204,7 @@ bool TServerCore::start(QString* error)
     m_session->setSqlScriptEnabled(m_ini.sqlScript);
     m_session->setWarningSink([this](const QString& w) { message(w); });
     createRebuild(tr);
-    m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->Append(line); });
+    m_manager->setErrorLog([log = m_errorLog.get()](const QString& line) { log->append(line); });
 
     // Lines and records flow from the start ("SI" is written at once).
     m_onlineTimer.start();
@@ -244,14 +244,14 @@ void TServerCore::createRebuild(const std::function<QString(const QString&)>& tr
     m_rebuildJobs = std::make_unique<SessionRebuildJobs>(m_source, m_logFolder);
     m_rebuildPolls = std::make_unique<CommPollControl>(*m_comm);
     // Both sinks are called on the worker thread.
-    const auto errorLine = [log = m_errorLog.get()](const QString& line) { log->Append(line); };
+    const auto errorLine = [log = m_errorLog.get()](const QString& line) { log->append(line); };
     const auto jobFailed = [this](const QString& error) {
-        post([this, error] { m_boxes.Error(QString::fromLatin1(server::kServerTitle), error); });
+        post([this, error] { m_boxes.error(QString::fromLatin1(server::kServerTitle), error); });
     };
     m_rebuildWorker = std::make_unique<attendance::rebuild::RebuildWorker>(
         m_rebuild, *m_rebuildProgress, *m_rebuildJobs, *m_rebuildPolls, *m_log, errorLine, jobFailed);
     m_autoRebuild = std::make_unique<attendance::rebuild::AutoRebuildSchedule>(
-        folder.filePath(QString::fromLatin1(server::TavrinIni::FileName)), m_rebuild, *m_log, m_clock, tr);
+        folder.filePath(QString::fromLatin1(server::TavrinIni::fileName)), m_rebuild, *m_log, m_clock, tr);
 }
 
 void TServerCore::stopRebuild()
@@ -276,8 +276,8 @@ void TServerCore::openBuses(const BusPorts& ports)
         if (port.trimmed().isEmpty())
             continue;
         const auto com = comNumber(port);
-        const bool open = com ? m_comm->OpenSerialBus(bus, true, ports.baud, *com)
-                              : m_comm->OpenSerialBusPath(bus, port.trimmed(), ports.baud);
+        const bool open = com ? m_comm->openSerialBus(bus, true, ports.baud, *com)
+                              : m_comm->openSerialBusPath(bus, port.trimmed(), ports.baud);
         if (!open)
             message(QStringLiteral("Bus %1: port %2 cannot be opened").arg(bus).arg(port));
         if (com && bus == 0)
@@ -340,7 +340,7 @@ void TServerCore::setExportTime(const QTime& time)
     m_autoExport.emplace(QStringLiteral("1"), m_autoExportTime);
     // A day exported already is not exported again at the new time.
     if (m_lastExportDay.isValid())
-        m_autoExport->Done(m_lastExportDay);
+        m_autoExport->done(m_lastExportDay);
 }
 
 void TServerCore::checkDuplicateCards()
@@ -368,7 +368,7 @@ bool TServerCore::activate(const BusPorts& ports, QString* error)
         return true;
     openBuses(ports);
     readParameters();
-    m_comm->SetPollingEnabled(true);
+    m_comm->setPollingEnabled(true);
     QString why;
     if (!m_linkServer->start(&why)) {
         if (error)
@@ -376,7 +376,7 @@ bool TServerCore::activate(const BusPorts& ports, QString* error)
         return false;
     }
     m_linkOpen = true;
-    m_comm->ResetNetwork();
+    m_comm->resetNetwork();
     m_reloader->reloadControllers();
     m_reloader->reloadDoors();
     checkDuplicateCards();
@@ -400,7 +400,7 @@ int TServerCore::processOnlineLines()
 
 int TServerCore::writeQueuedRecords()
 {
-    return m_store ? m_store->Tick() : 0;
+    return m_store ? m_store->tick() : 0;
 }
 
 void TServerCore::secondTick()
@@ -412,15 +412,15 @@ void TServerCore::secondTick()
         m_onBeeperTick(m_lastBeeperTick);
     m_session->checkClockChange();
     if (m_autoExport) {
-        const QDate day = m_autoExport->Due(m_clock.now());
+        const QDate day = m_autoExport->due(m_clock.now());
         if (day.isValid()) {
             try {
-                store::ExportDay(store::TLogFiles(m_logFolder, m_exportFolder), day,
+                store::exportDay(store::TLogFiles(m_logFolder, m_exportFolder), day,
                                  [this] { m_log->addEvent(QStringLiteral("Sz")); });
             } catch (const std::exception& e) {
                 message(QStringLiteral("Automatic export: ") + QString::fromLocal8Bit(e.what()));
             }
-            m_autoExport->Done(day);
+            m_autoExport->done(day);
             m_lastExportDay = day;
         }
     }
@@ -436,7 +436,7 @@ bool TServerCore::shutdown()
     m_secondTimer.stop();
     stopRebuild();
 
-    m_comm->SetPollingEnabled(false);
+    m_comm->setPollingEnabled(false);
     // The window's exit recorded "SH" already.
     if (!m_session->exitRecorded())
         m_log->addEvent(QStringLiteral("SH"),
@@ -447,12 +447,12 @@ bool TServerCore::shutdown()
         m_linkServer->stop();  // drops every client ("S1")
     m_commandThread->stop();
     if (m_feed)
-        m_feed->Stop();
+        m_feed->stop();
     // "SJ" after the last poll; then every queued record goes to its file.
-    m_comm->Shutdown([this] {
+    m_comm->shutdown([this] {
         processOnlineLines();
         m_queue->close();
-        m_drained = m_store->Drain();
+        m_drained = m_store->drain();
     });
     processOnlineLines();
     m_active = false;

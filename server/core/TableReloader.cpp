@@ -47,7 +47,7 @@ void TableReloader::reloadControllers()
             m_onError(e.message());
         return;
     }
-    m_comm.WithTable([&](model::ControllerTable& table) {
+    m_comm.withTable([&](model::ControllerTable& table) {
         std::lock_guard lock(m_builder.lock());
         model::reloadControllers(table, rows);
     });

@@ -10,14 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray read(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QList<QByteArray> requests = gv::SplitFeedRequests(read);
+    const QList<QByteArray> requests = gv::splitFeedRequests(read);
     qsizetype kept = 0;
     int answered = 0;
     for (const QByteArray& r : requests) {
         if (requests.size() > 1 && (r.isEmpty() || r.contains('\n') || r.contains('\r')))
             std::abort();
         kept += r.size();
-        answered += gv::IsFeedLineRequest(r) ? 1 : 0;
+        answered += gv::isFeedLineRequest(r) ? 1 : 0;
     }
     qsizetype content = 0;
     for (char c : read)

@@ -45,7 +45,7 @@ Harness& harness()
 {
     static Harness* h = [] {
         auto* made = new Harness;
-        if (!made->server.Start(0, QHostAddress::LocalHost))
+        if (!made->server.start(0, QHostAddress::LocalHost))
             std::abort();
         return made;
     }();
@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Harness& h = harness();
-    h.queue.Clear();
-    const quint16 port = h.server.Port();
+    h.queue.clear();
+    const quint16 port = h.server.port();
     std::array<Client, 4> clients;
     int pushed = 0;
 
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c.close((op & 7) == 4);
             break;
         case 5:
-            h.queue.Push(feedLine(++pushed));
+            h.queue.push(feedLine(++pushed));
             break;
         case 6:
             waitFor([] { return false; }, 2);
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!waitFor([&] { return probe.received.size() >= 2 && (probe.received == "XX" || probe.received.size() >= 69); },
                  15000))
         std::abort();  // the server stopped answering
-    if (!h.server.IsActive())
+    if (!h.server.isActive())
         std::abort();
 
     std::set<int> seen;
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (Client* c : {&clients[0], &clients[1], &clients[2], &clients[3], &probe})
         c->close(false);
-    if (!waitFor([&] { return h.server.ClientCount() == 0; }, 15000))
+    if (!waitFor([&] { return h.server.clientCount() == 0; }, 15000))
         std::abort();  // a connection outlived its client
     return 0;
 }

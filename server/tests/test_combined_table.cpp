@@ -12,9 +12,9 @@
 #include <QDir>
 
 using namespace gv;
-using gv::store::PopulateDays;
+using gv::store::populateDays;
 
-TEST(PopulateDays, CountsThirtyOneDaysInEveryMonthAndStopsAtToday)
+TEST(populateDays, CountsThirtyOneDaysInEveryMonthAndStopsAtToday)
 {
     struct Case { const char* start; const char* end; QDate today; QStringList expected; };
     const QDate later(2030, 1, 1);
@@ -28,7 +28,7 @@ TEST(PopulateDays, CountsThirtyOneDaysInEveryMonthAndStopsAtToday)
         {"20041301", "20041302", later, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PopulateDays(c.start, c.end, c.today), c.expected) << c.start << ".." << c.end;
+        EXPECT_EQ(populateDays(c.start, c.end, c.today), c.expected) << c.start << ".." << c.end;
 }
 
 namespace {
@@ -50,7 +50,7 @@ protected:
         store::TTransactionStore store(log, queue);
         for (const auto& r : records)
             queue.put(r);
-        ASSERT_TRUE(store.Drain());
+        ASSERT_TRUE(store.drain());
     }
 
     QStringList cards()
@@ -77,7 +77,7 @@ TEST_P(CombinedTableTest, RefillsFromTheDaysThatHaveFiles)
     // Files are found without regard to case.
     ASSERT_TRUE(QFile::rename(QDir(log).filePath("Tr20040302.DBF"), QDir(log).filePath("tr20040302.dbf")));
     QStringList shown;
-    auto r = store::PopulateCombinedTable(db(), log, "20040228  20040302  xxxxxxxx  yyyyyyyy", QDate(2030, 1, 1),
+    auto r = store::populateCombinedTable(db(), log, "20040228  20040302  xxxxxxxx  yyyyyyyy", QDate(2030, 1, 1),
                                           [&](const QString&, const QString& day) { shown << day; });
     EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
     EXPECT_EQ(r.daysVisited, 6);
@@ -87,7 +87,7 @@ TEST_P(CombinedTableTest, RefillsFromTheDaysThatHaveFiles)
     EXPECT_EQ(cards(), (QStringList{"000002", "000003", "000004"}));
 
     // A second populate empties the table first.
-    r = store::PopulateCombinedTable(db(), log, "20040303  20040303", QDate(2030, 1, 1));
+    r = store::populateCombinedTable(db(), log, "20040303  20040303", QDate(2030, 1, 1));
     EXPECT_EQ(cards(), QStringList{"000005"});
 }
 
@@ -99,7 +99,7 @@ TEST_P(CombinedTableTest, FailingDayEndsTheRunAndKeepsTheDaysBefore)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a table");
     bad.close();
-    const auto r = store::PopulateCombinedTable(db(), log, "20040301  20040303", QDate(2030, 1, 1));
+    const auto r = store::populateCombinedTable(db(), log, "20040301  20040303", QDate(2030, 1, 1));
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(r.filesLoaded, 1);
     EXPECT_EQ(cards(), QStringList{"000001"});

@@ -21,14 +21,14 @@ void writeDay(const QString& log, const std::vector<gv::model::TTransRecord>& re
     TTransactionStore store(log, queue);
     for (const auto& r : records)
         queue.put(r);
-    ASSERT_TRUE(store.Drain());
+    ASSERT_TRUE(store.drain());
 }
 
 }  // namespace
 
 TEST(CsvExport, QuotesEveryFieldAndDoublesInnerQuotes)
 {
-    EXPECT_EQ(CsvLine({"a", "", "say \"hi\", ok"}), QByteArray("\"a\",\"\",\"say \"\"hi\"\", ok\""));
+    EXPECT_EQ(csvLine({"a", "", "say \"hi\", ok"}), QByteArray("\"a\",\"\",\"say \"\"hi\"\", ok\""));
 }
 
 TEST(CsvExport, StandardReaderReadsTheFileBack)
@@ -38,7 +38,7 @@ TEST(CsvExport, StandardReaderReadsTheFileBack)
                                makeRecord("2004/03/09", "08:00:05", "C0", "000002", "Émile")});
     const auto table = gv::dbf::Table::open(dir.file("Log/Tr20040309.DBF"));
     TLogFiles files(dir.file("Log"), dir.file("Export"));
-    const QString csv = files.Export(table, "Tr20040309.DBF");
+    const QString csv = files.exportCsv(table, "Tr20040309.DBF");
     EXPECT_EQ(csv, dir.file("Export/Tr20040309.csv"));
     const QStringList out = gv::test::runPython(R"(
 import csv, sys
@@ -63,14 +63,14 @@ TEST(AutoExport, DueOnceAtTheExportMinuteWhenEnabled)
     };
     for (const Case& c : cases) {
         TAutoExport ex(c.flag, c.time);
-        EXPECT_EQ(ex.Due(c.now), c.expected) << c.flag << " " << c.time << " " << c.now.toString().toStdString();
+        EXPECT_EQ(ex.due(c.now), c.expected) << c.flag << " " << c.time << " " << c.now.toString().toStdString();
     }
     TAutoExport ex("1", "02:30");
-    const QDate day = ex.Due(QDateTime(today, QTime(2, 30)));
-    ex.Done(day);
-    EXPECT_FALSE(ex.Due(QDateTime(today, QTime(2, 30, 20))).isValid()) << "exported once, not every tick";
-    EXPECT_EQ(ex.Due(QDateTime(today.addDays(1), QTime(2, 30))), today);
-    EXPECT_EQ(TAutoExport::CsvName(QDate(2004, 3, 9)), "Tr20040309.csv");
+    const QDate day = ex.due(QDateTime(today, QTime(2, 30)));
+    ex.done(day);
+    EXPECT_FALSE(ex.due(QDateTime(today, QTime(2, 30, 20))).isValid()) << "exported once, not every tick";
+    EXPECT_EQ(ex.due(QDateTime(today.addDays(1), QTime(2, 30))), today);
+    EXPECT_EQ(TAutoExport::csvName(QDate(2004, 3, 9)), "Tr20040309.csv");
 }
 
 TEST(LogFiles, ListsByMaskWithoutRegardToCase)
@@ -79,10 +79,10 @@ TEST(LogFiles, ListsByMaskWithoutRegardToCase)
     for (const char* name : {"Log/Tr20040309.DBF", "Log/tr20040310.dbf", "Log/Tr20040309.csv", "Log/notes.txt"})
         dir.write(name, "");
     TLogFiles files(dir.file("Log"), dir.file("Export"));
-    EXPECT_EQ(files.List("*.DBF"), (QStringList{"Tr20040309.DBF", "tr20040310.dbf"}));
-    EXPECT_EQ(files.List(TLogFiles::ToggleMask("*.DBF")), QStringList{"Tr20040309.csv"});
-    EXPECT_TRUE(files.DailyFileExists("Tr20040310"));
-    EXPECT_FALSE(files.DailyFileExists("Tr20040311"));
+    EXPECT_EQ(files.list("*.DBF"), (QStringList{"Tr20040309.DBF", "tr20040310.dbf"}));
+    EXPECT_EQ(files.list(TLogFiles::toggleMask("*.DBF")), QStringList{"Tr20040309.csv"});
+    EXPECT_TRUE(files.dailyFileExists("Tr20040310"));
+    EXPECT_FALSE(files.dailyFileExists("Tr20040311"));
 }
 
 TEST(LogFiles, CardTransactionsOfADaySortedByTimeThenCode)
@@ -94,16 +94,16 @@ TEST(LogFiles, CardTransactionsOfADaySortedByTimeThenCode)
                    makeRecord("2004/03/09", "08:00:00", "C0", "000001"),
                    makeRecord("2004/03/09", "07:00:00", "C0", "000002"),
                    makeRecord("2004/03/09", "07:30:00", "C0", "' OR '1'='1")});
-    const auto rows = CardTransactionsOfDay(log, QDate(2004, 3, 9), "000001");
+    const auto rows = cardTransactionsOfDay(log, QDate(2004, 3, 9), "000001");
     ASSERT_TRUE(rows.has_value());
     QStringList seen;
     for (const auto& r : *rows)
         seen << r.values[1] + " " + r.values[2];
     EXPECT_EQ(seen, (QStringList{"08:00:00 C0", "08:00:00 C3", "09:00:00 C1"}));
-    EXPECT_TRUE(CardTransactionsOfDay(log, QDate(2004, 3, 9), "999999")->empty());
-    EXPECT_EQ(CardTransactionsOfDay(log, QDate(2004, 3, 9), "' OR '1'='1")->size(), 0u)
+    EXPECT_TRUE(cardTransactionsOfDay(log, QDate(2004, 3, 9), "999999")->empty());
+    EXPECT_EQ(cardTransactionsOfDay(log, QDate(2004, 3, 9), "' OR '1'='1")->size(), 0u)
         << "the card column is 6 wide; the hostile text was cut on writing and matches nothing whole";
-    EXPECT_FALSE(CardTransactionsOfDay(log, QDate(2004, 3, 10), "000001").has_value());
+    EXPECT_FALSE(cardTransactionsOfDay(log, QDate(2004, 3, 10), "000001").has_value());
 }
 
 TEST(AutoExport, ExportsYesterdaysFileAfterTheSzTransaction)
@@ -112,9 +112,9 @@ TEST(AutoExport, ExportsYesterdaysFileAfterTheSzTransaction)
     writeDay(dir.file("Log"), {makeRecord("2004/03/09", "08:00:00", "C0", "000001")});
     TLogFiles files(dir.file("Log"), dir.file("Export"));
     int sz = 0;
-    EXPECT_EQ(ExportDay(files, QDate(2004, 3, 9), [&] { ++sz; }), dir.file("Export/Tr20040309.csv"));
+    EXPECT_EQ(exportDay(files, QDate(2004, 3, 9), [&] { ++sz; }), dir.file("Export/Tr20040309.csv"));
     EXPECT_EQ(sz, 1);
     EXPECT_TRUE(dir.read("Export/Tr20040309.csv").startsWith("\"2004/03/09\",\"08:00:00\",\"C0\""));
-    EXPECT_TRUE(ExportDay(files, QDate(2004, 3, 8), [&] { ++sz; }).isEmpty()) << "no file that day";
+    EXPECT_TRUE(exportDay(files, QDate(2004, 3, 8), [&] { ++sz; }).isEmpty()) << "no file that day";
     EXPECT_EQ(sz, 1);
 }

@@ -54,7 +54,7 @@ void resetConnection(QTcpSocket& socket)
 
 class FeedServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.Start(0, QHostAddress::LocalHost)); }
+    void SetUp() override { ASSERT_TRUE(server.start(0, QHostAddress::LocalHost)); }
     TFeedQueue queue;
     TFeedServer server{queue};
 };
@@ -64,44 +64,44 @@ protected:
 TEST(FeedQueue, KeepsTheNewestWholeLines)
 {
     TFeedQueue queue;  // 8000 bytes
-    EXPECT_EQ(queue.CapacityLines(), 115);
+    EXPECT_EQ(queue.capacityLines(), 115);
     for (int i = 0; i < 200; ++i)
-        queue.Push(feedLine(i));
-    EXPECT_EQ(queue.Count(), 115);
-    EXPECT_EQ(queue.Dropped(), 85u);
-    EXPECT_EQ(queue.Take(), feedLine(85));
-    while (queue.Count() > 1)
-        queue.Take();
-    EXPECT_EQ(queue.Take(), feedLine(199));
-    EXPECT_TRUE(queue.Take().isEmpty());
+        queue.push(feedLine(i));
+    EXPECT_EQ(queue.count(), 115);
+    EXPECT_EQ(queue.dropped(), 85u);
+    EXPECT_EQ(queue.take(), feedLine(85));
+    while (queue.count() > 1)
+        queue.take();
+    EXPECT_EQ(queue.take(), feedLine(199));
+    EXPECT_TRUE(queue.take().isEmpty());
 }
 
 TEST(FeedQueue, LinesAreExactlySixtyNineCharacters)
 {
     TFeedQueue queue;
-    queue.Push("C0short");
-    queue.Push(QByteArray(100, 'x'));
-    EXPECT_EQ(queue.Take(), QByteArray("C0short").leftJustified(69, ' '));
-    EXPECT_EQ(queue.Take(), QByteArray(69, 'x'));
+    queue.push("C0short");
+    queue.push(QByteArray(100, 'x'));
+    EXPECT_EQ(queue.take(), QByteArray("C0short").leftJustified(69, ' '));
+    EXPECT_EQ(queue.take(), QByteArray(69, 'x'));
 }
 
 TEST_F(FeedServerTest, AnswersLinesInOrderThenXX)
 {
-    queue.Push(feedLine(1));
-    queue.Push(feedLine(2));
-    Client client(server.Port());
+    queue.push(feedLine(1));
+    queue.push(feedLine(2));
+    Client client(server.port());
     EXPECT_EQ(client.ask("P", 69), feedLine(1));
     EXPECT_EQ(client.ask("P", 69), feedLine(2));
     EXPECT_EQ(client.ask("P", 2), "XX");
-    EXPECT_EQ(server.StatusText(), "Connected to: 127.0.0.1");
-    EXPECT_EQ(server.EnabledText(), "Transaction Server is Enabled!");
+    EXPECT_EQ(server.statusText(), "Connected to: 127.0.0.1");
+    EXPECT_EQ(server.enabledText(), "Transaction Server is Enabled!");
 }
 
 TEST_F(FeedServerTest, OtherRequestsAreLoggedNotAnswered)
 {
     QStringList log;
-    QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) { log << l; });
-    Client client(server.Port());
+    QObject::connect(&server, &TFeedServer::logLine, [&](const QString& l) { log << l; });
+    Client client(server.port());
     client.socket.write("Q");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 5000));
     // The first bytes to arrive are the answer to the next request, so "Q" got none.
@@ -111,16 +111,16 @@ TEST_F(FeedServerTest, OtherRequestsAreLoggedNotAnswered)
 
 TEST_F(FeedServerTest, RequestsEndedByLineBreaksAreAnsweredEach)
 {
-    queue.Push(feedLine(1));
-    Client client(server.Port());
+    queue.push(feedLine(1));
+    Client client(server.port());
     EXPECT_EQ(client.ask("P\r\nP\r\n", 71), feedLine(1) + "XX");
 }
 
 TEST_F(FeedServerTest, EachClientGetsItsOwnAnswers)
 {
-    Client first(server.Port());
-    Client second(server.Port());
-    queue.Push(feedLine(1));
+    Client first(server.port());
+    Client second(server.port());
+    queue.push(feedLine(1));
     EXPECT_EQ(second.ask("P", 69), feedLine(1));
     EXPECT_TRUE(first.received.isEmpty());
     EXPECT_EQ(first.ask("P", 2), "XX");
@@ -130,17 +130,17 @@ TEST_F(FeedServerTest, VanishingClientDoesNotDisturbTheOthers)
 {
     {
         QTcpSocket gone;
-        gone.connectToHost(QHostAddress::LocalHost, server.Port());
+        gone.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(gone.waitForConnected(5000));
         gone.write("P");
         gone.flush();
         gone.abort();
     }
-    queue.Push(feedLine(7));
-    Client client(server.Port());
+    queue.push(feedLine(7));
+    Client client(server.port());
     const QByteArray reply = client.ask("P", 2);
     EXPECT_TRUE(reply == feedLine(7) || reply == "XX") << reply.constData();
-    EXPECT_TRUE(server.IsActive());
+    EXPECT_TRUE(server.isActive());
 }
 
 // Clients that send more requests than one turn handles and then go away,
@@ -148,16 +148,16 @@ TEST_F(FeedServerTest, VanishingClientDoesNotDisturbTheOthers)
 TEST_F(FeedServerTest, BurstsThenCloseOrResetFromManyConnections)
 {
     for (int i = 0; i < 200; ++i)
-        queue.Push(feedLine(i));
+        queue.push(feedLine(i));
     const QByteArray burst = QByteArray("P\n").repeated(10000);
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < 24; ++i) {
         auto s = std::make_unique<QTcpSocket>();
-        s->connectToHost(QHostAddress::LocalHost, server.Port());
+        s->connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(s->waitForConnected(5000));
         clients.push_back(std::move(s));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 24; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 24; }, 5000));
     for (std::size_t i = 0; i < clients.size(); ++i) {
         QTcpSocket& s = *clients[i];
         s.write(burst);
@@ -175,10 +175,10 @@ TEST_F(FeedServerTest, BurstsThenCloseOrResetFromManyConnections)
             resetConnection(s);
         }
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 0; }, 10000)) << server.ClientCount();
-    EXPECT_TRUE(server.IsActive());
-    queue.Push(feedLine(500));
-    Client client(server.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 0; }, 10000)) << server.clientCount();
+    EXPECT_TRUE(server.isActive());
+    queue.push(feedLine(500));
+    Client client(server.port());
     const QByteArray reply = client.ask("P", 2);
     EXPECT_TRUE(reply == "XX" || reply.startsWith("C0")) << reply.constData();
 }
@@ -198,14 +198,14 @@ TEST_F(FeedServerTest, FloodingClientIsDisconnected)
     };
     for (const auto& f : floods) {
         SCOPED_TRACE(f.name);
-        Client reader(server.Port());
+        Client reader(server.port());
         QTcpSocket flooder;
-        flooder.connectToHost(QHostAddress::LocalHost, server.Port());
+        flooder.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(flooder.waitForConnected(5000));
         flooder.write(f.unit.repeated(4 * 1024 * 1024 / f.unit.size()));
         EXPECT_EQ(reader.ask("P", 2), "XX");
         EXPECT_TRUE(QTest::qWaitFor([&] { return flooder.state() == QAbstractSocket::UnconnectedState; }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 1; }, 5000)) << server.ClientCount();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, 5000)) << server.clientCount();
         EXPECT_EQ(reader.ask("P", 2), "XX");
     }
 }
@@ -215,12 +215,12 @@ TEST_F(FeedServerTest, LongBurstKeepsEveryRequestWhole)
 {
     QStringList answered;
     bool last = false;
-    QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) {
+    QObject::connect(&server, &TFeedServer::logLine, [&](const QString& l) {
         if (l.startsWith(u"T >>"))
             answered << l;
         last = last || l == u"R <<PLAST";
     });
-    Client client(server.Port());
+    Client client(server.port());
     // "QP" is no request for a line; cut after its "Q" it would become one.
     client.socket.write(QByteArray("QP\n").repeated(6000) + "PLAST\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return last && client.received.size() >= 2; }, 5000));
@@ -232,28 +232,28 @@ TEST(FeedServer, PortInUseLeavesTheServerInactive)
 {
     TFeedQueue queue;
     TFeedServer first(queue), second(queue);
-    ASSERT_TRUE(first.Start(0, QHostAddress::LocalHost));
-    EXPECT_FALSE(second.Start(first.Port(), QHostAddress::LocalHost));
-    EXPECT_FALSE(second.IsActive());
-    EXPECT_TRUE(second.EnabledText().isEmpty());
+    ASSERT_TRUE(first.start(0, QHostAddress::LocalHost));
+    EXPECT_FALSE(second.start(first.port(), QHostAddress::LocalHost));
+    EXPECT_FALSE(second.isActive());
+    EXPECT_TRUE(second.enabledText().isEmpty());
 }
 
 TEST(FeedServer, ListensOnlyOnItsAddress)
 {
     TFeedQueue queue;
     TFeedServer server(queue);
-    ASSERT_TRUE(server.Start(0, QHostAddress::LocalHost));
+    ASSERT_TRUE(server.start(0, QHostAddress::LocalHost));
     QTcpSocket other;
-    other.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.Port());
+    other.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.port());
     EXPECT_FALSE(other.waitForConnected(5000));
     EXPECT_EQ(other.error(), QAbstractSocket::ConnectionRefusedError);
 
     // A new port from the window keeps the address.
-    ASSERT_TRUE(server.Start(0));
+    ASSERT_TRUE(server.start(0));
     QTcpSocket again;
-    again.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.Port());
+    again.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), server.port());
     EXPECT_FALSE(again.waitForConnected(5000));
-    Client client(server.Port());
+    Client client(server.port());
     EXPECT_EQ(client.ask("P", 2), "XX");
 }
 
@@ -275,20 +275,20 @@ TEST(FeedServer, AllowListServesListedClientsAndClosesOthersAtOnce)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.allow) + " from " + row.from);
         TFeedQueue queue;
-        queue.Push(feedLine(1));
+        queue.push(feedLine(1));
         TFeedServer server(queue);
         const auto allowed = gv::parseFeedAllowList(QString::fromLatin1(row.allow));
         ASSERT_TRUE(allowed.has_value());
         server.setAllowList(*allowed);
         QStringList log;
-        QObject::connect(&server, &TFeedServer::LogLine, [&](const QString& l) { log << l; });
-        ASSERT_TRUE(server.Start(0, QHostAddress::Any));
+        QObject::connect(&server, &TFeedServer::logLine, [&](const QString& l) { log << l; });
+        ASSERT_TRUE(server.start(0, QHostAddress::Any));
 
         QTcpSocket socket;
         QByteArray received;
         QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
         ASSERT_TRUE(socket.bind(QHostAddress(QString::fromLatin1(row.from)), 0));
-        socket.connectToHost(QHostAddress::LocalHost, server.Port());
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(socket.waitForConnected(5000));
         socket.write("P");
         if (row.served) {
@@ -298,8 +298,8 @@ TEST(FeedServer, AllowListServesListedClientsAndClosesOthersAtOnce)
             EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
             EXPECT_TRUE(received.isEmpty());
             EXPECT_EQ(log, QStringList{QStringLiteral("Refused ") + QString::fromLatin1(row.from)});
-            EXPECT_EQ(queue.Count(), 1);  // nothing taken for it
-            EXPECT_EQ(server.StatusText(), "Ready ..");
+            EXPECT_EQ(queue.count(), 1);  // nothing taken for it
+            EXPECT_EQ(server.statusText(), "Ready ..");
         }
     }
 }
@@ -324,14 +324,14 @@ TEST(FeedServer, AllowListParsing)
 TEST(FeedServer, PlainPythonClientReadsTheFeed)
 {
     TFeedQueue queue;
-    queue.Push(feedLine(1));
-    queue.Push(feedLine(2));
+    queue.push(feedLine(1));
+    queue.push(feedLine(2));
     QThread thread;
     auto* server = new TFeedServer(queue);
     server->moveToThread(&thread);
     thread.start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(server, [&] { server->Start(0, QHostAddress::LocalHost); port = server->Port(); },
+    QMetaObject::invokeMethod(server, [&] { server->start(0, QHostAddress::LocalHost); port = server->port(); },
                               Qt::BlockingQueuedConnection);
     ASSERT_NE(port, 0);
 
@@ -367,10 +367,10 @@ TEST(FeedLogMemo, ClearsWhenMoreThanFifteenLines)
 {
     TFeedLogMemo memo;
     for (int i = 0; i < 8; ++i) {
-        memo.Add("R <<P");
-        memo.Add("T >>XX");
+        memo.add("R <<P");
+        memo.add("T >>XX");
     }
-    EXPECT_EQ(memo.Lines().size(), 16);
-    memo.Add("R <<P");
-    EXPECT_EQ(memo.Lines(), QStringList{"R <<P"});
+    EXPECT_EQ(memo.lines().size(), 16);
+    memo.add("R <<P");
+    EXPECT_EQ(memo.lines(), QStringList{"R <<P"});
 }

@@ -58,7 +58,7 @@ protected:
         reloader = {};
         tones = {};
         clients.published.clear();
-        feed.Clear();
+        feed.clear();
     }
 };
 
@@ -128,7 +128,7 @@ TEST_P(OnlineLineRules, Effects)
     EXPECT_EQ(int(monitor.exceptionList().size()), c.exceptionRows);
     // Every line reaches the clients; only online-list lines reach the feed.
     EXPECT_EQ(clients.published.size(), 1);
-    EXPECT_EQ(feed.Count(), c.onlineRows);
+    EXPECT_EQ(feed.count(), c.onlineRows);
 }
 
 // clang-format off
@@ -188,7 +188,7 @@ TEST_F(MonitorTest, ClientTextAndFeedLineCarryTheTransaction)
     ASSERT_EQ(clients.published.size(), 1);
     EXPECT_EQ(clients.published[0], model::encodeClientText(t));
     EXPECT_EQ(clients.published[0].size(), model::ClientTextLength);
-    const QByteArray feedLine = feed.Take();
+    const QByteArray feedLine = feed.take();
     EXPECT_EQ(feedLine, model::encodeFeedLine(model::feedRecordOf(t)).toLatin1());
     EXPECT_TRUE(feedLine.startsWith("C020040309081500123456Ann Holder"));
 }

@@ -103,7 +103,7 @@ TEST_P(SessionTest, LoginOutcomes)
         EXPECT_EQ(session->loggedIn(), c.outcome == LoginOutcome::LoggedIn);
     }
     // The last good log-in (Clerk) is remembered for the next start.
-    EXPECT_EQ(TIniFile(settings->serverIniPath()).ReadString("UserId", "Data", ""), "Clerk");
+    EXPECT_EQ(TIniFile(settings->serverIniPath()).readString("UserId", "Data", ""), "Clerk");
 }
 
 TEST_P(SessionTest, UserIdInTheInstallationsCodePageIsLookedUp)

@@ -21,18 +21,18 @@ TEST(ServerSettings, MissingKeysAreWrittenWithDefaults)
     EXPECT_EQ(s.userId, "Tavrin");
 
     const TIniFile ini(settings.serverIniPath());
-    EXPECT_EQ(ini.ReadString("Port", "IPC", ""), "2048");
-    EXPECT_EQ(ini.ReadString("Client", "LogOutTime", ""), "120");
-    EXPECT_EQ(ini.ReadString("Client", "SuspendLimit", ""), "600");
-    EXPECT_EQ(ini.ReadString("Port", "DB", ""), "23165");
-    EXPECT_EQ(ini.ReadString("ID", "Server", ""), "localhost");
-    EXPECT_EQ(ini.ReadString("Logging", "Save Transaction To DBF", ""), "Yes");
-    EXPECT_EQ(ini.ReadString("CVTmOut", "Time", ""), "6");
-    EXPECT_EQ(ini.ReadString("UserId", "Data", ""), "Tavrin");
+    EXPECT_EQ(ini.readString("Port", "IPC", ""), "2048");
+    EXPECT_EQ(ini.readString("Client", "LogOutTime", ""), "120");
+    EXPECT_EQ(ini.readString("Client", "SuspendLimit", ""), "600");
+    EXPECT_EQ(ini.readString("Port", "DB", ""), "23165");
+    EXPECT_EQ(ini.readString("ID", "Server", ""), "localhost");
+    EXPECT_EQ(ini.readString("Logging", "Save Transaction To DBF", ""), "Yes");
+    EXPECT_EQ(ini.readString("CVTmOut", "Time", ""), "6");
+    EXPECT_EQ(ini.readString("UserId", "Data", ""), "Tavrin");
     EXPECT_FALSE(s.sqlScript);
-    EXPECT_EQ(ini.ReadString("Security", "SqlScript", ""), "0");
-    EXPECT_EQ(ini.ReadString("Feed", "Address", ""), "0.0.0.0");
-    EXPECT_EQ(ini.ReadString("Feed", "Allow", "?"), "");
+    EXPECT_EQ(ini.readString("Security", "SqlScript", ""), "0");
+    EXPECT_EQ(ini.readString("Feed", "Address", ""), "0.0.0.0");
+    EXPECT_EQ(ini.readString("Feed", "Allow", "?"), "");
 }
 
 TEST(ServerSettings, StoredValuesWinAndUserIdIsRewritten)
@@ -54,7 +54,7 @@ TEST(ServerSettings, TavrinPortsRoundTrip)
     gv::test::TempDir dir;
     TServerSettings settings(dir.path());
     EXPECT_EQ(settings.loadMultiLanguage(), 0);
-    EXPECT_EQ(TIniFile(settings.tavrinIniPath()).ReadString("Main", "LMultiLanguage", ""), "0");
+    EXPECT_EQ(TIniFile(settings.tavrinIniPath()).readString("Main", "LMultiLanguage", ""), "0");
 
     TavrinIni t = settings.loadPorts();
     EXPECT_EQ(t.bus1, 1);
@@ -68,7 +68,7 @@ TEST(ServerSettings, TavrinPortsRoundTrip)
     const TavrinIni back = settings.loadPorts();
     EXPECT_EQ(back.bus1, 3);
     EXPECT_EQ(back.bus2, 5);
-    EXPECT_EQ(TIniFile(settings.tavrinIniPath()).ReadString("RO2588", "CVWait", ""), "75");
+    EXPECT_EQ(TIniFile(settings.tavrinIniPath()).readString("RO2588", "CVWait", ""), "75");
 }
 
 TEST(MonitorTexts, ClockText)

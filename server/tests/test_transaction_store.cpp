@@ -37,7 +37,7 @@ protected:
 TEST_F(StoreTest, FirstRecordCreatesTheDayFileAndLaterOnesAppend)
 {
     queue.put(makeRecord("2004/03/09", "08:00:01", "C0"));
-    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(store.tick(), 1);
     {
         auto t = open("Tr20040309.DBF");
         ASSERT_EQ(t.fields().size(), 16u);
@@ -46,7 +46,7 @@ TEST_F(StoreTest, FirstRecordCreatesTheDayFileAndLaterOnesAppend)
         EXPECT_EQ(t.recordCount(), 1u);
     }
     queue.put(makeRecord("2004/03/09", "08:00:02", "C1"));
-    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(store.tick(), 1);
     auto t = open("Tr20040309.DBF");
     ASSERT_EQ(t.recordCount(), 2u);
     EXPECT_EQ(t.read(1).values,
@@ -58,15 +58,15 @@ TEST_F(StoreTest, CommandOutcomesAreNotWritten)
 {
     for (const char* code : {"D0", "E1", "F0", "S3"})
         queue.put(makeRecord("2004/03/09", "08:00:00", code));
-    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(store.tick(), 1);
     EXPECT_EQ(open("Tr20040309.DBF").read(0).values[2], "S3");
 }
 
 TEST_F(StoreTest, DescriptionIsTranslatedAtWritingTime)
 {
-    store.SetTranslator([](const QString& s) { return s == "Access Granted" ? QStringLiteral("Entrée") : s; });
+    store.setTranslator([](const QString& s) { return s == "Access Granted" ? QStringLiteral("Entrée") : s; });
     queue.put(makeRecord("2004/03/09", "08:00:00", "C0"));
-    store.Tick();
+    store.tick();
     EXPECT_EQ(open("Tr20040309.DBF").value(0, "TRANS_DESC"), "Entrée");
 }
 
@@ -75,7 +75,7 @@ TEST_F(StoreTest, RecordsAcrossMidnightGoToTwoFilesReadableByAnIndependentReader
     queue.put(makeRecord("2004/03/09", "23:59:59", "C0", "000001", "Zoë Ångström"));
     queue.put(makeRecord("2004/03/10", "00:00:00", "C0", "000002"));
     queue.put(makeRecord("2004/03/10", "00:00:01", "F0", "000003"));
-    EXPECT_EQ(store.Tick(), 2);
+    EXPECT_EQ(store.tick(), 2);
     const QStringList out = gv::test::runPython(R"(
 import sys
 from dbfread import DBF
@@ -92,7 +92,7 @@ TEST_F(StoreTest, BurstIsOnDiskAfterOneTick)
     for (int i = 0; i < 10000; ++i)
         queue.put(makeRecord("2004/03/09", QTime(8, 0).addSecs(i % 3600).toString("hh:mm:ss"), "C0",
                              QString::number(100000 + i)));
-    EXPECT_EQ(store.Tick(), 10000);
+    EXPECT_EQ(store.tick(), 10000);
     auto t = open("Tr20040309.DBF");
     ASSERT_EQ(t.recordCount(), 10000u);
     EXPECT_EQ(t.value(9999, "CARDNO"), "109999");
@@ -107,22 +107,22 @@ TEST_F(StoreTest, UnwritableFolderKeepsRecordsUntilItCanWrite)
     blocker.close();
     QString error;
     int reports = 0;
-    store.SetErrorHandler([&](const QString& m) {
+    store.setErrorHandler([&](const QString& m) {
         error = m;
         ++reports;
     });
     queue.put(makeRecord("2004/03/09", "08:00:00", "C0", "000001"));
     queue.put(makeRecord("2004/03/09", "08:00:01", "C0", "000002"));
-    EXPECT_EQ(store.Tick(), 0);
+    EXPECT_EQ(store.tick(), 0);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(store.Pending(), 2u);
-    EXPECT_FALSE(store.Drain()) << "a drain that cannot write must say so";
+    EXPECT_EQ(store.pending(), 2u);
+    EXPECT_FALSE(store.drain()) << "a drain that cannot write must say so";
     EXPECT_EQ(reports, 1) << "told once, not at every tick";
     EXPECT_EQ(spill.size(), 2u) << "what is not written stays in the journal";
 
     ASSERT_TRUE(QFile::remove(log));
     queue.put(makeRecord("2004/03/09", "08:00:02", "C0", "000003"));
-    EXPECT_TRUE(store.Drain());
+    EXPECT_TRUE(store.drain());
     auto t = open("Tr20040309.DBF");
     ASSERT_EQ(t.recordCount(), 3u);
     EXPECT_EQ(t.value(0, "CARDNO"), "000001");
@@ -134,7 +134,7 @@ TEST_F(StoreTest, UnwritableFolderKeepsRecordsUntilItCanWrite)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     queue.put(makeRecord("2004/03/09", "08:00:03", "C0", "000004"));
-    EXPECT_EQ(store.Tick(), 0);
+    EXPECT_EQ(store.tick(), 0);
     EXPECT_EQ(reports, 2) << "a new failure after a good tick is told again";
 }
 
@@ -161,9 +161,9 @@ QByteArray dailyFileWith(const gv::test::TempDir& dir, const std::vector<QString
 {
     const QString path = dir.file("made.DBF");
     {
-        auto t = gv::dbf::Table::create(path, gv::store::DailyFileFields());
+        auto t = gv::dbf::Table::create(path, gv::store::dailyFileFields());
         for (const QString& c : cards)
-            t.append(TTransactionStore::FieldValues(makeRecord("2004/03/09", "08:00:00", "C0", c), "Access Granted"));
+            t.append(TTransactionStore::fieldValues(makeRecord("2004/03/09", "08:00:00", "C0", c), "Access Granted"));
     }
     return dir.read("made.DBF");
 }
@@ -193,17 +193,17 @@ TEST_F(StoreTest, DamagedDayFileIsMovedAsideAndANewOneStarted)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const QDate day = QDate(2004, 3, 9).addDays(round++);
-        const QString name = gv::store::DailyFileName(day);
+        const QString name = gv::store::dailyFileName(day);
         QDir().mkpath(log);
         ASSERT_FALSE(dir.write("Log/" + name, k.bytes).isEmpty());
         QStringList reports;
-        store.SetErrorHandler([&](const QString& m) { reports << m; });
+        store.setErrorHandler([&](const QString& m) { reports << m; });
         const QString date = day.toString("yyyy/MM/dd");
         queue.put(makeRecord(date, "08:00:00", "C0", "000001"));
         queue.put(makeRecord(date, "08:00:01", "C0", "000002"));
-        EXPECT_EQ(store.Tick(), 2);
+        EXPECT_EQ(store.tick(), 2);
         queue.put(makeRecord(date, "08:00:02", "C0", "000003"));
-        EXPECT_EQ(store.Tick(), 1);
+        EXPECT_EQ(store.tick(), 1);
 
         EXPECT_EQ(cardsIn(open(name)), numberedCards(1, 4));
         EXPECT_EQ(dir.read("Log/" + name + ".damaged-1"), k.bytes) << "kept as it was";
@@ -215,9 +215,9 @@ TEST_F(StoreTest, DamagedDayFileIsMovedAsideAndANewOneStarted)
 
 TEST_F(StoreTest, RecordWithoutValidDateGoesToTodaysFile)
 {
-    store.SetFallbackDay([] { return QDate(2004, 3, 11); });
+    store.setFallbackDay([] { return QDate(2004, 3, 11); });
     queue.put(makeRecord("garbage", "08:00:00", "C0"));
-    EXPECT_EQ(store.Tick(), 1);
+    EXPECT_EQ(store.tick(), 1);
     EXPECT_EQ(open("Tr20040311.DBF").value(0, "TDATE"), "garbage");
 }
 
@@ -241,10 +241,10 @@ TEST_F(StoreTest, TranslatedDescriptionAndHolderKeepTheInstallationsCodePage)
         SCOPED_TRACE(std::string(c.page) + " " + c.description);
         const gv::test::ScopedCodePage cp(QString::fromLatin1(c.page));
         const QString description = QString::fromUtf8(c.description);
-        store.SetTranslator([&](const QString& text) { return text == "Access Granted" ? description : text; });
+        store.setTranslator([&](const QString& text) { return text == "Access Granted" ? description : text; });
         const QString date = QStringLiteral("2004/03/%1").arg(day, 2, 10, QLatin1Char('0'));
         queue.put(makeRecord(date, "08:00:01", "C0", "123456", QString::fromUtf8(c.name)));
-        ASSERT_EQ(store.Tick(), 1);
+        ASSERT_EQ(store.tick(), 1);
 
         const auto t = open(QStringLiteral("Tr200403%1.DBF").arg(day++, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(t.languageDriver(), cp.page().languageDriver());
@@ -256,18 +256,18 @@ TEST_F(StoreTest, TranslatedDescriptionAndHolderKeepTheInstallationsCodePage)
 
 TEST(DailyFile, FileNamesAndDays)
 {
-    EXPECT_EQ(gv::store::DailyFileName(QDate(2004, 3, 9)), "Tr20040309.DBF");
-    EXPECT_EQ(gv::store::RecordDay("2004/02/29"), QDate(2004, 2, 29));
-    EXPECT_FALSE(gv::store::RecordDay("2003/02/29").isValid());
-    EXPECT_FALSE(gv::store::RecordDay("").isValid());
+    EXPECT_EQ(gv::store::dailyFileName(QDate(2004, 3, 9)), "Tr20040309.DBF");
+    EXPECT_EQ(gv::store::recordDay("2004/02/29"), QDate(2004, 2, 29));
+    EXPECT_FALSE(gv::store::recordDay("2003/02/29").isValid());
+    EXPECT_FALSE(gv::store::recordDay("").isValid());
 }
 
 TEST(DailyFile, FoundWithoutRegardToCase)
 {
     gv::test::TempDir dir;
     dir.write("tr20040309.dbf", "");
-    EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 9)), dir.file("tr20040309.dbf"));
-    EXPECT_EQ(gv::store::DailyFilePath(dir.path(), QDate(2004, 3, 10)), dir.file("Tr20040310.DBF"));
+    EXPECT_EQ(gv::store::dailyFilePath(dir.path(), QDate(2004, 3, 9)), dir.file("tr20040309.dbf"));
+    EXPECT_EQ(gv::store::dailyFilePath(dir.path(), QDate(2004, 3, 10)), dir.file("Tr20040310.DBF"));
 }
 
 
@@ -292,12 +292,12 @@ TEST(StoreFailure, FailurePartWayThroughATickWritesOnlyTheRest)
         {
             const gv::test::FileSizeLimit limit(100 * 1024);
             ASSERT_TRUE(limit.set());
-            first = store->Tick();
+            first = store->tick();
         }
         EXPECT_GT(first, 0) << "some reached the file before it filled";
         EXPECT_LT(first, total);
         EXPECT_EQ(gv::dbf::Table::open(file).recordCount(), std::uint32_t(first)) << "counted as in the file";
-        EXPECT_EQ(store->Pending(), std::size_t(total - first));
+        EXPECT_EQ(store->pending(), std::size_t(total - first));
         EXPECT_EQ(spill->size(), std::size_t(total - first)) << "the journal keeps exactly what is not in the file";
         if (restart) {
             store.reset();
@@ -306,7 +306,7 @@ TEST(StoreFailure, FailurePartWayThroughATickWritesOnlyTheRest)
             queue = std::make_unique<TransStoreQueue>(TransStoreQueue::DefaultCapacity, spill.get());
             store = std::make_unique<TTransactionStore>(log, *queue);
         }
-        EXPECT_EQ(store->Tick(), total - first);
+        EXPECT_EQ(store->tick(), total - first);
         EXPECT_EQ(cardsIn(gv::dbf::Table::open(file)), numberedCards(0, total));
         EXPECT_EQ(spill->size(), 0u);
     }
@@ -339,7 +339,7 @@ TEST(StoreFailure, RestartAfterAKillMidBatchWritesOnlyWhatTheFileLacks)
         gv::model::FileRecordSpill spill(dir.file("store.spill"));
         TransStoreQueue queue(TransStoreQueue::DefaultCapacity, &spill);
         TTransactionStore store(log, queue);
-        EXPECT_EQ(store.Tick(), 6 - there);
+        EXPECT_EQ(store.tick(), 6 - there);
         EXPECT_EQ(cardsIn(gv::dbf::Table::open(QDir(log).filePath("Tr20040309.DBF"))), numberedCards(0, 7));
         EXPECT_EQ(spill.size(), 0u);
         EXPECT_TRUE(spill.mark().isEmpty());

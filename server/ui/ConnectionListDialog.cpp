@@ -86,7 +86,7 @@ QString ConnectionListDialog::currentId() const
 bool ConnectionListDialog::checked(const db::Connection& c)
 {
     if (c.servId.isEmpty()) {
-        m_boxes.Error(server::kServerTitle, QStringLiteral("Can not leave blank in the Server ID field!"));
+        m_boxes.error(server::kServerTitle, QStringLiteral("Can not leave blank in the Server ID field!"));
         return false;
     }
     return true;
@@ -102,7 +102,7 @@ void ConnectionListDialog::addEntry()
     if (execDialog(d) != QDialog::Accepted || !checked(d.connection()))
         return;
     if (!m_list.add(d.connection()))
-        m_boxes.Error(server::kServerTitle, QStringLiteral("[") + d.connection().servId +
+        m_boxes.error(server::kServerTitle, QStringLiteral("[") + d.connection().servId +
                                                 QStringLiteral(" ] already exist in the list!"));
     refresh();
 }
@@ -121,11 +121,11 @@ void ConnectionListDialog::modifyEntry()
 void ConnectionListDialog::deleteEntry()
 {
     if (m_list.entries().empty()) {
-        m_boxes.Error(server::kServerTitle, QStringLiteral("No record found in the Connection Setting List!"));
+        m_boxes.error(server::kServerTitle, QStringLiteral("No record found in the Connection Setting List!"));
         return;
     }
     const QString id = currentId();
-    if (!id.isEmpty() && m_boxes.Ask(server::kServerTitle, QStringLiteral("Confirm delete this record?")))
+    if (!id.isEmpty() && m_boxes.ask(server::kServerTitle, QStringLiteral("Confirm delete this record?")))
         m_list.remove(id);
     refresh();
 }

@@ -43,7 +43,7 @@ server::DuplicateCheckResult DuplicateCardsWindow::run()
         m_lines->addItems(duplicateCheckLines(result));
     } catch (const db::DbError& e) {
         m_lines->addItem(e.message());
-        m_boxes.Error(QString::fromLatin1(server::kServerTitle), e.message());
+        m_boxes.error(QString::fromLatin1(server::kServerTitle), e.message());
     }
     QTimer::singleShot(CloseDelayMs, this, &QDialog::accept);
     return result;

@@ -26,7 +26,7 @@ const QString FeedWindow::HelpText = QStringLiteral(
     "when nobody reads them. Requests that do not start with \"P\" get no answer.");
 
 FeedWindow::FeedWindow(TFeedServer& server, QWidget* parent)
-    : QDialog(parent), m_server(server), m_port(new QLineEdit(QString::number(server.Port()), this)),
+    : QDialog(parent), m_server(server), m_port(new QLineEdit(QString::number(server.port()), this)),
       m_status(new QLabel(this)), m_enabled(new QLabel(this)), m_memo(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Gardova Transaction Server"));
@@ -48,27 +48,27 @@ FeedWindow::FeedWindow(TFeedServer& server, QWidget* parent)
     layout->addWidget(m_enabled);
     layout->addWidget(m_memo);
     layout->addWidget(buttons);
-    connect(&m_server, &TFeedServer::LogLine, this, [this](const QString& line) { addLine(line); });
-    connect(&m_server, &TFeedServer::StatusChanged, this, [this] { refreshLabels(); });
+    connect(&m_server, &TFeedServer::logLine, this, [this](const QString& line) { addLine(line); });
+    connect(&m_server, &TFeedServer::statusChanged, this, [this] { refreshLabels(); });
     refreshLabels();
     resize(480, 360);
 }
 
 void FeedWindow::addLine(const QString& line)
 {
-    m_log.Add(line);
-    m_memo->setPlainText(m_log.Lines().join(u'\n'));
+    m_log.add(line);
+    m_memo->setPlainText(m_log.lines().join(u'\n'));
 }
 
 void FeedWindow::refreshLabels()
 {
-    m_status->setText(m_server.StatusText());
-    m_enabled->setText(m_server.EnabledText());
+    m_status->setText(m_server.statusText());
+    m_enabled->setText(m_server.enabledText());
 }
 
 bool FeedWindow::changePort()
 {
-    const bool ok = m_server.Start(quint16(m_port->text().toUInt()));
+    const bool ok = m_server.start(quint16(m_port->text().toUInt()));
     refreshLabels();
     return ok;
 }

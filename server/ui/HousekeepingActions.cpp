@@ -128,7 +128,7 @@ void HousekeepingActions::softwareSetting()
     try {
         m_core.beeper().setMode(server::loadSoftwareSetting(*db).beepMode);
     } catch (const db::DbError& e) {
-        m_boxes.Error(QString::fromLatin1(server::kServerTitle), e.message());
+        m_boxes.error(QString::fromLatin1(server::kServerTitle), e.message());
     }
 }
 

@@ -140,7 +140,7 @@ void SoftwareSettingWindow::refresh()
         m_export->setText((s.autoExport ? QStringLiteral("Yes") : QStringLiteral("No")) +
                           (s.exportTime.isValid() ? s.exportTime.toString(QStringLiteral("  HH:mm")) : QString()));
     } catch (const db::DbError& e) {
-        m_boxes.Error(kTitle, e.message());
+        m_boxes.error(kTitle, e.message());
     }
 }
 
@@ -154,7 +154,7 @@ void SoftwareSettingWindow::modify()
                 m_onSaved(d.setting());
         }
     } catch (const db::DbError& e) {
-        m_boxes.Error(kTitle, e.message());
+        m_boxes.error(kTitle, e.message());
     }
     refresh();
 }

@@ -44,12 +44,12 @@ int ListWindow::currentRow() const
 
 void ListWindow::error(const QString& text)
 {
-    m_boxes.Error(QString::fromLatin1(server::kServerTitle), text);
+    m_boxes.error(QString::fromLatin1(server::kServerTitle), text);
 }
 
 void ListWindow::notice(const QString& text)
 {
-    m_boxes.Notice(QString::fromLatin1(server::kServerTitle), text);
+    m_boxes.notice(QString::fromLatin1(server::kServerTitle), text);
 }
 
 }  // namespace gv::ui

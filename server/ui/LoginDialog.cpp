@@ -73,7 +73,7 @@ std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBo
             ConnectionListDialog d(list, boxes, parent);
             execDialog(d);
         } catch (const dbf::DbfError& e) {
-            boxes.Error(server::kServerTitle, e.message());
+            boxes.error(server::kServerTitle, e.message());
         }
     };
     for (;;) {

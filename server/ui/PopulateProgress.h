@@ -14,8 +14,8 @@ namespace gv::ui {
 // The three tell-methods may be called from any thread; the signals reach
 // their receivers on the receivers' threads.
 //
-//   progress.begin(store::PopulateDays(start, end, today));
-//   const auto r = store::PopulateCombinedTable(db, log, range, today, progress.callback());
+//   progress.begin(store::populateDays(start, end, today));
+//   const auto r = store::populateCombinedTable(db, log, range, today, progress.callback());
 //   progress.finish(r.error);
 class PopulateProgress : public QObject {
     Q_OBJECT

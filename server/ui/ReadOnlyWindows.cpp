@@ -59,12 +59,12 @@ LogFileViewer::LogFileViewer(const QString& logFolder, const QString& exportFold
 void LogFileViewer::listFiles()
 {
     m_files->clear();
-    m_files->addItems(m_logs.List(m_mask));
+    m_files->addItems(m_logs.list(m_mask));
 }
 
 void LogFileViewer::toggleMask()
 {
-    m_mask = store::TLogFiles::ToggleMask(m_mask);
+    m_mask = store::TLogFiles::toggleMask(m_mask);
     m_maskButton->setText(m_mask);
     listFiles();
 }
@@ -76,7 +76,7 @@ bool LogFileViewer::openSelected()
         error(QStringLiteral("No log file selected !!"));
         return false;
     }
-    const QString path = QDir(m_logs.LogFolder()).filePath(item->text());
+    const QString path = QDir(m_logs.logFolder()).filePath(item->text());
     try {
         if (!item->text().endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) {
             // CSV exports show as lines.
@@ -117,7 +117,7 @@ QString LogFileViewer::exportOpen()
         return {};
     }
     try {
-        const QString path = m_logs.Export(*m_open, m_openName);
+        const QString path = m_logs.exportCsv(*m_open, m_openName);
         notice(QDir::toNativeSeparators(path));
         return path;
     } catch (const std::exception& e) {
@@ -164,7 +164,7 @@ void CardTransactionsWindow::refresh()
     m_total->setText(QStringLiteral("0"));
     std::optional<std::vector<dbf::Row>> found;
     try {
-        found = store::CardTransactionsOfDay(m_logFolder, m_date->date(), m_card);
+        found = store::cardTransactionsOfDay(m_logFolder, m_date->date(), m_card);
     } catch (const dbf::DbfError& e) {
         error(e.message());
         return;
@@ -177,7 +177,7 @@ void CardTransactionsWindow::refresh()
         error(QStringLiteral("Record not found!"));
         return;
     }
-    const auto& fields = store::DailyFileFields();
+    const auto& fields = store::dailyFileFields();
     const auto column = [&fields](const char* name) {
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].name == QLatin1String(name))

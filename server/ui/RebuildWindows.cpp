@@ -57,7 +57,7 @@ bool AutoRebuildWindow::save()
 {
     if (!m_schedule.save(m_hour->value(), m_minute->value(), m_user))
         return false;
-    m_boxes.Notice(QStringLiteral("Gardova"), QStringLiteral("Auto-Rebuild is scheduled to run."));
+    m_boxes.notice(QStringLiteral("Gardova"), QStringLiteral("Auto-Rebuild is scheduled to run."));
     refresh();
     return true;
 }
@@ -107,7 +107,7 @@ void RebuildProgressWindow::refresh()
 
 bool RebuildProgressWindow::cancelJob()
 {
-    if (!m_cancel || !m_boxes.Ask(QString::fromLatin1(server::kServerTitle), QStringLiteral("Confirm to cancel process?")))
+    if (!m_cancel || !m_boxes.ask(QString::fromLatin1(server::kServerTitle), QStringLiteral("Confirm to cancel process?")))
         return false;
     const bool cancelled = m_cancel(m_user);
     hide();
@@ -119,7 +119,7 @@ void openAutoRebuildWindow(attendance::rebuild::AutoRebuildSchedule* schedule, c
                            IMessageBoxes& boxes, QWidget* parent)
 {
     if (!schedule) {
-        boxes.Notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
+        boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
         return;
     }
     AutoRebuildWindow w(*schedule, userName, boxes, parent);
@@ -130,7 +130,7 @@ void openRebuildProgressWindow(attendance::rebuild::RebuildProgress* progress, R
                                const QString& userName, IMessageBoxes& boxes, QWidget* parent)
 {
     if (!progress) {
-        boxes.Notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
+        boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
         return;
     }
     RebuildProgressWindow w(*progress, std::move(cancel), userName, boxes, parent);

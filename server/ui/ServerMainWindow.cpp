@@ -75,7 +75,7 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
     m_core.monitor().setView(this);
     m_core.setBeeperListener([this](const server::TBeeper::Tick& t) { showBeeperTick(t); });
     QPointer<ServerMainWindow> self(this);
-    m_core.comm().SetScanIndicator([self](int bus, int unit, bool down) {
+    m_core.comm().setScanIndicator([self](int bus, int unit, bool down) {
         if (bus > 1)
             return;
         QMetaObject::invokeMethod(
@@ -116,7 +116,7 @@ ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes
 
 ServerMainWindow::~ServerMainWindow()
 {
-    m_core.comm().SetScanIndicator({});
+    m_core.comm().setScanIndicator({});
     m_core.setBeeperListener({});
     m_core.setPopulateObserver({});
     m_core.monitor().setView(nullptr);
@@ -124,7 +124,7 @@ ServerMainWindow::~ServerMainWindow()
 
 QString ServerMainWindow::tr(const QString& s) const
 {
-    return m_parts.language ? m_parts.language->TranslateText(s) : s;
+    return m_parts.language ? m_parts.language->translateText(s) : s;
 }
 
 RowsModel* ServerMainWindow::pageModel(Page p) const
@@ -139,7 +139,7 @@ void ServerMainWindow::buildPages()
     m_pages->setObjectName(QStringLiteral("pages"));
     // Models may ask for headers while the window is being destroyed: no `this` here.
     lang::TTSLEngine* language = m_parts.language;
-    const auto translator = [language](const QString& s) { return language ? language->TranslateText(s) : s; };
+    const auto translator = [language](const QString& s) { return language ? language->translateText(s) : s; };
     const auto page = [&](Page p, const QString& title, const QStringList& headers) {
         auto* model = new RowsModel(headers, this);
         model->setTranslator(translator);
@@ -211,7 +211,7 @@ void ServerMainWindow::buildMenus()
     makeAction(Act::SqlScript, QStringLiteral("SQL Script Executer"), [&hk] { hk.sqlScript(); });
     makeAction(Act::HelpContents, QStringLiteral("Contents"), [this] { showHelp(); });
     makeAction(Act::About, QStringLiteral("About"), [this] {
-        m_boxes.Notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Gardova CS Server"));
+        m_boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Gardova CS Server"));
     });
     makeAction(Act::Logout, QStringLiteral("Logout"), [this] { logout(); });
     makeAction(Act::Exit, QStringLiteral("Exit"), [this] { exitFromMenu(); });
@@ -412,7 +412,7 @@ void ServerMainWindow::doorGridChanged()
         m_models[Doors]->setRows(
             server::doorListRows(server::readDoorList(*db), m_core.doors(), [this](const QString& s) { return tr(s); }));
     } catch (const db::DbError& e) {
-        m_boxes.Error(QString::fromLatin1(server::kServerTitle), e.message());
+        m_boxes.error(QString::fromLatin1(server::kServerTitle), e.message());
     }
 }
 
@@ -424,12 +424,12 @@ void ServerMainWindow::controllerGridChanged()
     try {
         const auto entries = server::readControllerList(*db);
         std::vector<QStringList> rows;
-        m_core.comm().WithTable([&](const model::ControllerTable& t) {
+        m_core.comm().withTable([&](const model::ControllerTable& t) {
             rows = server::controllerListRows(entries, t, [this](const QString& s) { return tr(s); });
         });
         m_models[Controllers]->setRows(std::move(rows));
     } catch (const db::DbError& e) {
-        m_boxes.Error(QString::fromLatin1(server::kServerTitle), e.message());
+        m_boxes.error(QString::fromLatin1(server::kServerTitle), e.message());
     }
 }
 
@@ -481,7 +481,7 @@ void ServerMainWindow::secondTick()
 
     db::Database* db = m_core.session().database();
     if (db && !m_closing && !db->connection().isOpen()) {
-        m_boxes.Error(QString::fromLatin1(server::kServerTitle), QStringLiteral("DB Connection Lost"));
+        m_boxes.error(QString::fromLatin1(server::kServerTitle), QStringLiteral("DB Connection Lost"));
         m_closing = true;
         close();
     }
@@ -595,7 +595,7 @@ void ServerMainWindow::disconnectClientAt(int row)
 {
     if (row < 0 || row >= link::SlotCount)
         return;
-    if (m_boxes.Ask(QString::fromLatin1(server::kServerTitle), QStringLiteral("DisConnect this client?")))
+    if (m_boxes.ask(QString::fromLatin1(server::kServerTitle), QStringLiteral("DisConnect this client?")))
         m_core.clients().disconnectClient(row + 1);
 }
 
@@ -603,7 +603,7 @@ void ServerMainWindow::showPopulate()
 {
     lang::TTSLEngine* language = m_parts.language;
     m_populateWindow = std::make_unique<PopulateWindow>(
-        m_populate, [language](const QString& s) { return language ? language->TranslateText(s) : s; }, this);
+        m_populate, [language](const QString& s) { return language ? language->translateText(s) : s; }, this);
     m_populateWindow->show();
 }
 
@@ -611,7 +611,7 @@ void ServerMainWindow::showHelp()
 {
     const QString file = QDir(m_core.config().programFolder).filePath(QStringLiteral("VOZUVURE.RUZ"));
     if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        m_boxes.Notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Help file not found!"));
+        m_boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Help file not found!"));
 }
 
 }  // namespace gv::ui

@@ -40,10 +40,10 @@ bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const Star
     useDuplicateCardsWindow(core, boxes);
     QString error;
     if (!core.activate(*ports, &error)) {
-        boxes.Error(title, error);
+        boxes.error(title, error);
         return false;
     }
-    boxes.Notice(title, QStringLiteral("Auto Time Synchronization will be started in 1 minute time."),
+    boxes.notice(title, QStringLiteral("Auto Time Synchronization will be started in 1 minute time."),
                  QStringLiteral("Please check your PC clock!"));
     return true;
 }

@@ -27,7 +27,7 @@ TEST(ControllerGarbage, DatagramFloodDoesNotCorruptOrLoseEvents)
     h.build();
     constexpr int events = 90;
     ASSERT_EQ(h.sim->execute(QStringLiteral("traffic 1 * max %1").arg(events)), u"traffic on 2 units");
-    const int port = h.comm->DatagramLocalPort();
+    const int port = h.comm->datagramLocalPort();
     ASSERT_GT(port, 0);
 
     std::atomic<bool> stop{false};
@@ -54,7 +54,7 @@ TEST(ControllerGarbage, DatagramFloodDoesNotCorruptOrLoseEvents)
         std::this_thread::yield();
     std::vector<model::TTransRecord> all;
     for (int pass = 0; pass < 400 && !(collected(*h.sim, 1, 8, events) && collected(*h.sim, 1, 9, events)); ++pass) {
-        h.comm->RunPass(1);
+        h.comm->runPass(1);
         auto part = h.records();
         all.insert(all.end(), part.begin(), part.end());
     }
@@ -80,7 +80,7 @@ TEST(SimulatorGone, NetworkUnitsGoDownAndComeBackWhenItReturns)
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 1 2 01 000100")), u"ok");
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 1 10 01 000200")), u"ok");
     for (int pass = 0; pass < 3; ++pass)
-        h.comm->RunPass(1);
+        h.comm->runPass(1);
     const int tcp = h.sim->tcpPort(), udp = h.sim->udpPort();
 
     h.sim.reset();
@@ -90,7 +90,7 @@ TEST(SimulatorGone, NetworkUnitsGoDownAndComeBackWhenItReturns)
     // which confirms what it holds: that is the protocol's limit.)
     std::vector<model::TTransRecord> all;
     for (int pass = 0; pass < 40 && CommHarness::withCode(all, "SK").size() < 2; ++pass) {
-        h.comm->RunPass(1);
+        h.comm->runPass(1);
         const auto part = h.records();
         all.insert(all.end(), part.begin(), part.end());
     }
@@ -105,7 +105,7 @@ TEST(SimulatorGone, NetworkUnitsGoDownAndComeBackWhenItReturns)
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 1 10 01 000201")), u"ok");
     std::vector<model::TTransRecord> back;
     for (int pass = 0; pass < 40 && cards(back, 1, 2).size() + cards(back, 1, 10).size() < 2; ++pass) {
-        h.comm->RunPass(1);
+        h.comm->runPass(1);
         const auto part = h.records();
         back.insert(back.end(), part.begin(), part.end());
     }

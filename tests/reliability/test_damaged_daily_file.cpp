@@ -32,7 +32,7 @@ QStringList codesIn(const QString& path)
 TEST(DamagedDailyFile, ServerMovesItAsideOnceAndStoresOnInANewFile)
 {
     gv::test::TempDir made;
-    dbf::Table::create(made.file(QStringLiteral("whole.DBF")), store::DailyFileFields()).close();
+    dbf::Table::create(made.file(QStringLiteral("whole.DBF")), store::dailyFileFields()).close();
     const QByteArray whole = made.read(QStringLiteral("whole.DBF"));
     const struct {
         const char* name;
@@ -45,7 +45,7 @@ TEST(DamagedDailyFile, ServerMovesItAsideOnceAndStoresOnInANewFile)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         gv::test::TempDir dir;
-        const QString name = store::DailyFileName(QDate::currentDate());
+        const QString name = store::dailyFileName(QDate::currentDate());
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Log")));
         dir.write(QStringLiteral("Log/") + name, k.bytes);
 

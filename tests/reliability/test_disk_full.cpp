@@ -73,16 +73,16 @@ TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
         const QString log = QDir(disk.path()).filePath(QStringLiteral("Log"));
         auto store = std::make_unique<store::TTransactionStore>(log, *queue);
         int errors = 0;
-        store->SetErrorHandler([&](const QString&) { ++errors; });
+        store->setErrorHandler([&](const QString&) { ++errors; });
 
         constexpr int total = 1000;  // about 190 KiB of rows
         for (int i = 0; i < total; ++i)
             ASSERT_TRUE(queue->put(gv::test::makeRecord("2024/05/06", "08:00:00", "C0", QStringLiteral("%1").arg(i, 6, 10, QChar('0')))));
-        const int first = store->Tick();
+        const int first = store->tick();
         EXPECT_EQ(errors, 1) << "a full disk is reported";
         EXPECT_GE(first, 300) << "the first flush reached the disk";
         EXPECT_LT(first, total);
-        EXPECT_EQ(std::size_t(total - first), store->Pending()) << "what was not written waits";
+        EXPECT_EQ(std::size_t(total - first), store->pending()) << "what was not written waits";
         EXPECT_EQ(spill->size(), std::size_t(total - first)) << "and is kept in the spill file";
         const QString file = QDir(log).filePath(QStringLiteral("Tr20240506.DBF"));
         {
@@ -91,7 +91,7 @@ TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
         }
         std::cout << "disk full (100 KiB): " << first << " of " << total << " written before it filled, "
                   << total - first << " kept in the spill file" << std::endl;
-        EXPECT_EQ(store->Tick(), 0) << "still full";
+        EXPECT_EQ(store->tick(), 0) << "still full";
         EXPECT_EQ(errors, 1) << "reported once";
         if (restart) {
             store.reset();
@@ -102,8 +102,8 @@ TEST(DiskFull, RecordsThatDidNotFitAreWrittenOnceWhenThereIsRoomAgain)
         }
 
         ASSERT_TRUE(disk.grow("4m"));
-        EXPECT_EQ(store->Tick(), total - first);
-        EXPECT_EQ(store->Pending(), 0u);
+        EXPECT_EQ(store->tick(), total - first);
+        EXPECT_EQ(store->pending(), 0u);
         EXPECT_EQ(spill->size(), 0u);
         const auto t = dbf::Table::open(file);
         ASSERT_EQ(t.recordCount(), std::uint32_t(total));

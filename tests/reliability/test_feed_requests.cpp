@@ -21,11 +21,11 @@ TEST(FeedRequests, SplitAtEveryKindOfLineEnd)
         {QByteArray("P\0\nP", 4), {QByteArray("P\0", 2), "P"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gv::SplitFeedRequests(c.read), c.requests) << c.read.toStdString();
-    EXPECT_TRUE(gv::IsFeedLineRequest("P"));
-    EXPECT_TRUE(gv::IsFeedLineRequest("PLEASE"));
-    EXPECT_FALSE(gv::IsFeedLineRequest("p"));
-    EXPECT_FALSE(gv::IsFeedLineRequest(""));
+        EXPECT_EQ(gv::splitFeedRequests(c.read), c.requests) << c.read.toStdString();
+    EXPECT_TRUE(gv::isFeedLineRequest("P"));
+    EXPECT_TRUE(gv::isFeedLineRequest("PLEASE"));
+    EXPECT_FALSE(gv::isFeedLineRequest("p"));
+    EXPECT_FALSE(gv::isFeedLineRequest(""));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(HostileSql, QuotesAndSqlFragmentsAreOnlyEverValues)
         db::Database d(src);
         for (const QString& h : kHostile) {
             const QString range = h.left(8).leftJustified(10, u' ') + h.right(8);
-            const auto r = store::PopulateCombinedTable(d, dir.file(QStringLiteral("Log")), range, QDate(2024, 1, 2));
+            const auto r = store::populateCombinedTable(d, dir.file(QStringLiteral("Log")), range, QDate(2024, 1, 2));
             EXPECT_EQ(r.rows, 0) << h.toStdString();
         }
     }

@@ -23,16 +23,16 @@ TEST_P(LateUnit, StaleRepliesNeitherDuplicateNorSkipEvents)
     ASSERT_EQ(h.sim->execute(QStringLiteral("traffic 0 * max %1").arg(events)), u"traffic on 2 units");
     std::vector<model::TTransRecord> all;
     for (int pass = 0; pass < 3; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     ASSERT_EQ(h.sim->execute(QStringLiteral("late 0 4 400")), u"ok");
     for (int pass = 0; pass < 10; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     auto part = h.records();
     all.insert(all.end(), part.begin(), part.end());
 
     ASSERT_EQ(h.sim->execute(QStringLiteral("late 0 4 0")), u"ok");
     for (int pass = 0; pass < 200 && !(collected(*h.sim, 0, 4, events) && collected(*h.sim, 0, 5, events)); ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     part = h.records();
     all.insert(all.end(), part.begin(), part.end());
     EXPECT_EQ(CommHarness::withCode(all, "SK").size(), CommHarness::withCode(all, "SL").size()) << "every down has its up";

@@ -78,7 +78,7 @@ struct Files {
                 }
             }
             std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.t < b.t; });
-            dbf::Table file = dbf::Table::create(store::DailyFilePath(log(), day), store::DailyFileFields());
+            dbf::Table file = dbf::Table::create(store::dailyFilePath(log(), day), store::dailyFileFields());
             const QString date = formatDate(day);
             for (const Rec& r : recs)
                 file.append({date, hhmmss(r.t), r.exit ? "Ci" : "C0", "Valid Entry Access", "00", "01", "00", "Ctrl",

@@ -64,7 +64,7 @@ void RebuildTest::addDayRow(const DayRow& row)
 
 void RebuildTest::writeDailyFile(QDate day, const std::vector<FileSwipe>& swipes)
 {
-    dbf::Table file = dbf::Table::create(store::DailyFilePath(logFolder(), day), store::DailyFileFields());
+    dbf::Table file = dbf::Table::create(store::dailyFilePath(logFolder(), day), store::dailyFileFields());
     for (const FileSwipe& s : swipes) {
         // TDATE TTIME TRANS_CODE TRANS_DESC BUSNO UNITNO READERNO CONTNAME DRNAME CARDNO NAME DEPT JOB WRKSTAT IPADDR SHIFT
         file.append({s.date, s.time, s.code, "Valid Entry Access", "00", "01", "00", "Ctrl", "Front Door", s.card,

@@ -34,14 +34,14 @@ TEST_F(AutoRebuildTest, ReadsTimeFallsBackOnGarbageAndSaves)
         int hour, minute;
     } cases[] = {{"0730", 7, 30}, {"2359", 23, 59}, {"2460", 0, 0}, {"12x0", 0, 0}, {"", 0, 0}, {"07300", 0, 0}};
     for (const auto& c : cases) {
-        TIniFile(ini()).WriteString("RTime", "AutoRebuildTime", c.stored);
+        TIniFile(ini()).writeString("RTime", "AutoRebuildTime", c.stored);
         AutoRebuildSchedule s(ini(), requests, log, clock);
         EXPECT_EQ(s.hour() * 60 + s.minute(), c.hour * 60 + c.minute) << c.stored;
     }
     AutoRebuildSchedule s(ini(), requests, log, clock);
     EXPECT_FALSE(s.save(24, 0, "ADMIN"));
     EXPECT_TRUE(s.save(9, 5, "ADMIN"));
-    EXPECT_EQ(TIniFile(ini()).ReadString("RTime", "AutoRebuildTime", ""), "0905");
+    EXPECT_EQ(TIniFile(ini()).readString("RTime", "AutoRebuildTime", ""), "0905");
     EXPECT_EQ(log.codes, QStringList({"Si:ADMIN"}));
     EXPECT_EQ(s.minutesLeft(), 65);
     EXPECT_EQ(s.label(), "Time left to Auto-Rebuild : 01h 05m");

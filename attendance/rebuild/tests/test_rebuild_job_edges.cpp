@@ -107,7 +107,7 @@ TEST_P(RebuildEdgeTest, RecordOfAnotherDateAndUnreadableFile)
     EXPECT_EQ(rows[0].STATSTR, "I/Complete+Late In");
     EXPECT_EQ(rows[1].TIMEIN, "08:00");
 
-    QFile garbage(store::DailyFilePath(logFolder(), QDate(2004, 3, 10)));
+    QFile garbage(store::dailyFilePath(logFolder(), QDate(2004, 3, 10)));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("not a table at all");
     garbage.close();

@@ -92,7 +92,7 @@ TEST(CommandExecutor, TcpUnitsWaitForTheNetworkLinksReply)
     for (const auto& c : cases) {
         FakeCommandPort port;
         port.tcp = true;
-        port.pendingReply = c.pending;
+        port.scriptedPendingReply = c.pending;
         const Executed run = execute(port, c.command, "2", c.time);
         EXPECT_EQ(run.outcome, c.expected) << c.command << c.time;
         EXPECT_EQ(run.waits, c.waits) << c.command << c.time;

@@ -62,8 +62,8 @@ inline void installSite(const QString& folder, const sample::SampleSite& site)
         q.bind(i, QString::fromLatin1(values[i]));
     q.execute();
     // Quick password hashes: the fixture logs in often.
-    TIniFile(QDir(folder).filePath(QString::fromLatin1(server::ServerIni::FileName)))
-        .WriteInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
+    TIniFile(QDir(folder).filePath(QString::fromLatin1(server::ServerIni::fileName)))
+        .writeInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
 }
 
 // Every row of every daily file of the folder, oldest file first: "code:card".

@@ -25,8 +25,8 @@ TEST_F(CoreFixture, ANewExportTimeIsUsedAtOnce)
     run(config());
     ASSERT_TRUE(core->autoExportEnabled());
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    dbf::Table::create(store::DailyFilePath(core->logFolder(), yesterday), store::DailyFileFields());
-    const QString csv = QDir(core->exportFolder()).filePath(store::TAutoExport::CsvName(yesterday));
+    dbf::Table::create(store::dailyFilePath(core->logFolder(), yesterday), store::dailyFileFields());
+    const QString csv = QDir(core->exportFolder()).filePath(store::TAutoExport::csvName(yesterday));
 
     core->secondTick();
     EXPECT_FALSE(QFile::exists(csv)) << "not at the old time";

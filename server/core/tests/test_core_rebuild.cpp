@@ -61,7 +61,7 @@ TEST_F(CoreFixture, DailyRebuildRequestedByAClientFillsTheDayFromTheDailyFile)
     const QStringList codes = received(a);
     EXPECT_TRUE(codes.contains(u"Sq:Tavrin")) << codes.join(u' ').toStdString();
     EXPECT_LT(codes.indexOf(u"Ss:"), codes.indexOf(u"St:"));
-    EXPECT_FALSE(core->comm().PollingSuspended()) << "polling resumed after the job";
+    EXPECT_FALSE(core->comm().pollingSuspended()) << "polling resumed after the job";
     EXPECT_TRUE(waitFor([&] {
         const QStringList rows = dailyRows(core->logFolder());
         return rows.contains(u"Ss:") && rows.contains(u"St:");

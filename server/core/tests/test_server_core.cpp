@@ -51,7 +51,7 @@ TEST_F(CoreFixture, ACardSwipeReachesTheDailyFileAndAConnectedClient)
 TEST_F(CoreFixture, TavrinIniChoosesTheCodePageOfTheDailyFiles)
 {
     const gv::test::ScopedCodePage restore(u"1252");
-    ASSERT_TRUE(TIniFile(dir.file(QStringLiteral("Tavrin.ini"))).WriteString("Main", "CodePage", "Big5"));
+    ASSERT_TRUE(TIniFile(dir.file(QStringLiteral("Tavrin.ini"))).writeString("Main", "CodePage", "Big5"));
     run(config());
     EXPECT_EQ(codepage::current().number(), 950);
     ASSERT_TRUE(waitFor([&] { return dailyRows(core->logFolder()).contains(u"SG:"); }));
@@ -111,20 +111,20 @@ TEST_F(CoreFixture, OperationStartSuspendsPollingUntilOperationEnd)
     ASSERT_TRUE(waitFor([&] { return polls(0, 1) >= 3; }));
 
     a.sendCommand(QStringLiteral("SOS"), {}, false);
-    ASSERT_TRUE(waitFor([&] { return core->comm().PollingSuspended(); }));
+    ASSERT_TRUE(waitFor([&] { return core->comm().pollingSuspended(); }));
     proto::ExchangeRequest req;
     req.command = "50";
     req.data = "1";
     // Once a command has had the exchange, no poll is in flight any more.
-    ASSERT_EQ(core->comm().Exchange(0, 1, req).result, proto::ExchangeResult::Valid);
+    ASSERT_EQ(core->comm().exchange(0, 1, req).result, proto::ExchangeResult::Valid);
     const std::int64_t frozen = polls(0, 1);
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(core->comm().Exchange(0, 1, req).result, proto::ExchangeResult::Valid);
+        ASSERT_EQ(core->comm().exchange(0, 1, req).result, proto::ExchangeResult::Valid);
     EXPECT_EQ(polls(0, 1), frozen);
 
     a.sendCommand(QStringLiteral("SOE"), {}, false);
     EXPECT_TRUE(waitFor([&] { return polls(0, 1) > frozen; }));
-    EXPECT_FALSE(core->comm().PollingSuspended());
+    EXPECT_FALSE(core->comm().pollingSuspended());
 }
 
 TEST_F(CoreFixture, AClientSuspensionEndsAtItsLimitWithALineInTheErrorLog)
@@ -134,13 +134,13 @@ TEST_F(CoreFixture, AClientSuspensionEndsAtItsLimitWithALineInTheErrorLog)
     link::ClientLink& a = client(2);
     ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
     a.sendCommand(QStringLiteral("SOS"), {}, false);
-    ASSERT_TRUE(waitFor([&] { return core->comm().PollingSuspended(); }));
+    ASSERT_TRUE(waitFor([&] { return core->comm().pollingSuspended(); }));
     // No "SOE" comes: the limit ends it and says so in ERROR.LOG.
     const auto errorLog = [&] {
         QFile log(QDir(dir.path()).filePath(QStringLiteral("ERROR.LOG")));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
-    EXPECT_TRUE(waitFor([&] { return !core->comm().PollingSuspended() && errorLog().contains("127.0.0.2"); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return !core->comm().pollingSuspended() && errorLog().contains("127.0.0.2"); }, 10000))
         << errorLog().constData();
 }
 
@@ -278,8 +278,8 @@ TEST(CoreFeed, AddressAndAllowListFromTheIniOrTheOptions)
         core.setMessageListener([&](const QString& m) { messages << m; });
         ASSERT_TRUE(core.start());
         ASSERT_NE(core.feedServer(), nullptr);
-        ASSERT_TRUE(core.feedServer()->IsActive());
-        const quint16 port = core.feedServer()->Port();
+        ASSERT_TRUE(core.feedServer()->isActive());
+        const quint16 port = core.feedServer()->port();
 
         QTcpSocket elsewhere;
         elsewhere.connectToHost(QHostAddress(QStringLiteral("127.0.0.5")), port);

@@ -28,13 +28,13 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
     const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, title));
 
     if (!makePrivateFolder(options.folder)) {
-        boxes.Error(title, QStringLiteral("Cannot create the program folder ") + options.folder);
+        boxes.error(title, QStringLiteral("Cannot create the program folder ") + options.folder);
         return 1;
     }
     // One server per program folder (the headless mode takes the same lock).
     QLockFile instance(QDir(options.folder).filePath(QStringLiteral("gvserver.lock")));
     if (!instance.tryLock(0)) {
-        boxes.Error(title, QStringLiteral("Gardova Server is already running in this folder."));
+        boxes.error(title, QStringLiteral("Gardova Server is already running in this folder."));
         return 1;
     }
 
@@ -47,7 +47,7 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
     splash.setWindowTitle(QStringLiteral("GVCS Server"));
     splash.show();
     const auto step = [&splash, &language](const char* text) {
-        splash.showMessage(language.TranslateText(QString::fromLatin1(text)), Qt::AlignBottom | Qt::AlignHCenter);
+        splash.showMessage(language.translateText(QString::fromLatin1(text)), Qt::AlignBottom | Qt::AlignHCenter);
         QApplication::processEvents();
     };
     step("Creating Gardova CS Main Module");
@@ -56,7 +56,7 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
     QString error;
     if (!core.start(&error)) {
         splash.close();
-        boxes.Error(title, error);
+        boxes.error(title, error);
         return 1;
     }
     step("Gardova-Creating Time Attendance Module");

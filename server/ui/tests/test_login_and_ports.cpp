@@ -130,7 +130,7 @@ TEST_F(LoginFixture, PortDialogsEndOnBus0CancelAndLeaveBus1Closed)
     ini.bus2 = 5;
     settings.savePorts(ini);
     TIniFile(QDir(dir.path()).filePath(QStringLiteral("Tavrin.ini")))
-        .WriteString(QStringLiteral("Ports"), QStringLiteral("COM3"), sim.serialPath(0));
+        .writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), sim.serialPath(0));
 
     QStringList preselected;
     const auto answer = [&](int result) {
@@ -157,8 +157,8 @@ TEST_F(LoginFixture, PortDialogsEndOnBus0CancelAndLeaveBus1Closed)
     ASSERT_EQ(core->login(QStringLiteral("GvcsServer"), QStringLiteral("Tavrin"), QStringLiteral("Ridara")),
               server::LoginOutcome::LoggedIn);
     ASSERT_TRUE(core->activate(*ports));
-    EXPECT_TRUE(core->comm().SerialBusOpen(0));
-    EXPECT_FALSE(core->comm().SerialBusOpen(1));
+    EXPECT_TRUE(core->comm().serialBusOpen(0));
+    EXPECT_FALSE(core->comm().serialBusOpen(1));
 }
 
 TEST(PortChoices, TheCommandLinePortIsPreselectedAndOffered)
@@ -244,8 +244,8 @@ TEST_F(LoginFixture, CommandLineChoicesPreselectTheLogInAndThePorts)
     EXPECT_TRUE(duplicateLines.contains(QStringLiteral("Duplicated card number : 100001")))
         << duplicateLines.join(u'|').toStdString();
     EXPECT_TRUE(core->session().loggedIn());
-    EXPECT_TRUE(core->comm().SerialBusOpen(0));
-    EXPECT_FALSE(core->comm().SerialBusOpen(1));
+    EXPECT_TRUE(core->comm().serialBusOpen(0));
+    EXPECT_FALSE(core->comm().serialBusOpen(1));
 
     sim.execute(QStringLiteral("swipe 0 1 00 100002"));
     EXPECT_TRUE(waitFor([&] {

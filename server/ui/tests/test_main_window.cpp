@@ -114,7 +114,7 @@ TEST_F(WindowFixture, AnAlarmMarksTheDoorAndBlocksLogoutAndExitUntilAcknowledged
     window->action(ServerMainWindow::Act::Exit)->trigger();
     EXPECT_TRUE(window->closing());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(core->comm().PollingEnabled());
+    EXPECT_FALSE(core->comm().pollingEnabled());
     const QStringList rows = core::test::dailyRows(core->logFolder());
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QString& r) { return r.startsWith(u"SH:"); }))
         << rows.join(u' ').toStdString();
@@ -159,7 +159,7 @@ TEST_F(WindowFixture, LogoutAndExitAskForThePassword)
     EXPECT_EQ(window->pages()->currentIndex(), ServerMainWindow::AllEvents);
     EXPECT_EQ(window->userPanel()->text(), u"User : [Anna]");
     ASSERT_TRUE(waitFor([&] { return onlineCodes().contains(QStringLiteral("SH")); }));
-    EXPECT_TRUE(core->comm().PollingEnabled());  // logout keeps polling
+    EXPECT_TRUE(core->comm().pollingEnabled());  // logout keeps polling
 }
 
 TEST_F(WindowFixture, DoubleClickOnAClientAsksAndDisconnectsIt)

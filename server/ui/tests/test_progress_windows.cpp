@@ -84,7 +84,7 @@ TEST(PopulateProgress, FollowsTheDaysOfTheRange)
 {
     PopulateProgress p;
     // 28 February to 2 March 2004: days 28..31 of February, then 1 and 2 March.
-    p.begin(store::PopulateDays(QStringLiteral("20040228"), QStringLiteral("20040302"), QDate(2030, 1, 1)));
+    p.begin(store::populateDays(QStringLiteral("20040228"), QStringLiteral("20040302"), QDate(2030, 1, 1)));
     PopulateProgress::State s = p.state();
     EXPECT_TRUE(s.running);
     EXPECT_EQ(s.maximum, 6);
@@ -104,7 +104,7 @@ TEST(PopulateProgress, FollowsTheDaysOfTheRange)
     }
 
     // A failure ends it where it stopped; a new populate starts afresh.
-    p.begin(store::PopulateDays(QStringLiteral("20040301"), QStringLiteral("20040304"), QDate(2030, 1, 1)));
+    p.begin(store::populateDays(QStringLiteral("20040301"), QStringLiteral("20040304"), QDate(2030, 1, 1)));
     p.report(QStringLiteral("Generating Report ...."), QStringLiteral("20040302"));
     p.finish(QStringLiteral("disk full"));
     s = p.state();
@@ -127,7 +127,7 @@ TEST_F(WindowFixture, PopulateOnAnotherThreadShowsItsWindowUntilItEnds)
     PopulateProgress& progress = window->populateProgress();
     std::atomic<bool> release{false};
     std::thread populate([&] {
-        progress.begin(store::PopulateDays(QStringLiteral("20040228"), QStringLiteral("20040303"), QDate(2030, 1, 1)));
+        progress.begin(store::populateDays(QStringLiteral("20040228"), QStringLiteral("20040303"), QDate(2030, 1, 1)));
         progress.report(QStringLiteral("Generating Report ...."), QStringLiteral("20040301"));
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -160,9 +160,9 @@ TEST_F(WindowFixture, PopulateOnAnotherThreadShowsItsWindowUntilItEnds)
     ASSERT_TRUE(source);
     store::PopulateResult result;
     std::thread worker([&] {
-        progress.begin(store::PopulateDays(today, today, QDate::currentDate()));
+        progress.begin(store::populateDays(today, today, QDate::currentDate()));
         try {
-            result = store::PopulateCombinedTable(db::threadDatabase(*source), core->logFolder(),
+            result = store::populateCombinedTable(db::threadDatabase(*source), core->logFolder(),
                                                   today + QStringLiteral("  ") + today, QDate::currentDate(),
                                                   progress.callback());
         } catch (const db::DbError& e) {

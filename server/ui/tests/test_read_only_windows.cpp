@@ -183,5 +183,5 @@ TEST_F(WindowFixture, RebuildProgressWindowShowsTheWorkersPanelsAndItsCancelAbor
     EXPECT_GT(codes.indexOf(QStringLiteral("Sw")), codes.indexOf(QStringLiteral("St")));
     window->secondTick();
     EXPECT_FALSE(window->rebuildStatusButton()->isChecked());
-    EXPECT_FALSE(core->comm().PollingSuspended());
+    EXPECT_FALSE(core->comm().pollingSuspended());
 }

@@ -142,7 +142,7 @@ inline void installSite(const QString& folder, const sample::SampleSite& site)
     }
     // Quick password hashes: the clients log on as soon as the server is up.
     TIniFile(QDir(folder).filePath(QStringLiteral("GVCSSVR.INI")))
-        .WriteInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
+        .writeInteger("Security", "PasswordIterations", db::PasswordPolicy::kMinIterations);
 }
 
 // gvsim as a process, driven over its control socket.

@@ -76,25 +76,25 @@ void BM_PollPassSixteenUnits(benchmark::State& state)
     s.datagramRemotePort = sim.udpPort();
     s.errorLogPath = dir.filePath(QStringLiteral("ERROR.LOG"));
     proto::TCommSys comm(s, table, builder);
-    comm.OpenNetwork();
+    comm.openNetwork();
     if (!datagrams)
-        comm.OpenSerialBusPath(0, sim.serialPath(0), 9600);
-    comm.WithTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
-    comm.RunPass(0);  // the first pass asks each unit for its position
+        comm.openSerialBusPath(0, sim.serialPath(0), 9600);
+    comm.withTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
+    comm.runPass(0);  // the first pass asks each unit for its position
 
-    const int opens0 = comm.SerialOpenCount(0);
+    const int opens0 = comm.serialOpenCount(0);
     double wall = 0, cpu = 0;
     std::uint64_t exchanges = 0;
     model::TTransRecord drop;
     for (auto _ : state) {
-        const std::uint64_t x0 = comm.ExchangeCount();
+        const std::uint64_t x0 = comm.exchangeCount();
         const double c0 = threadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        comm.RunPass(0);
+        comm.runPass(0);
         const auto t1 = std::chrono::steady_clock::now();
         cpu += threadCpuSeconds() - c0;
         wall += std::chrono::duration<double>(t1 - t0).count();
-        exchanges += comm.ExchangeCount() - x0;
+        exchanges += comm.exchangeCount() - x0;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         state.PauseTiming();
         while (queue.take(drop)) {
@@ -105,7 +105,7 @@ void BM_PollPassSixteenUnits(benchmark::State& state)
     state.counters["pass_s"] = wall / passes;
     state.counters["ratio_to_3.2s"] = wall / passes / 3.2;
     // The serial port's reopen before every 21st exchange adds its 1000 ms pause.
-    const double reopens = double(comm.SerialOpenCount(0) - opens0);
+    const double reopens = double(comm.serialOpenCount(0) - opens0);
     state.counters["reopens"] = reopens;
     state.counters["ratio_without_reopen"] = (wall - reopens * s.timings.reopenPauseMs / 1000.0) / passes / 3.2;
     state.counters["cpu_us_per_exchange"] = exchanges ? cpu * 1e6 / double(exchanges) : 0;

@@ -96,7 +96,7 @@ public:
     ~CommHarness()
     {
         if (comm)
-            comm->Shutdown();
+            comm->shutdown();
     }
 
     static proto::CommTimings fastTimings()
@@ -146,9 +146,9 @@ public:
             adjustSettings(s);
         comm = std::make_unique<proto::TCommSys>(s, table, builder);
         for (int bus : serialBuses)
-            ASSERT_TRUE(comm->OpenSerialBusPath(bus, sim->serialPath(bus), 2400));
-        ASSERT_TRUE(comm->OpenNetwork());
-        comm->WithTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
+            ASSERT_TRUE(comm->openSerialBusPath(bus, sim->serialPath(bus), 2400));
+        ASSERT_TRUE(comm->openNetwork());
+        comm->withTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
         model::reloadDoors(doors, rows);
     }
 

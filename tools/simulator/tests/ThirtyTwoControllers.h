@@ -44,8 +44,8 @@ inline void runThirtyTwoControllers(int perController, int timeoutMs, std::ostre
     ASSERT_EQ(h.sim->execute(QStringLiteral("traffic * * max %1").arg(perController)), u"traffic on 32 units");
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(h.comm->Start());
-    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(h.comm->start());
+    h.comm->setPollingEnabled(true);
     const bool done = waitUntil(
         [&] {
             bool all = true;
@@ -56,8 +56,8 @@ inline void runThirtyTwoControllers(int perController, int timeoutMs, std::ostre
         },
         timeoutMs);
     const qint64 ms = elapsed.elapsed();
-    const std::uint64_t exchanges = h.comm->ExchangeCount();
-    h.comm->Shutdown();
+    const std::uint64_t exchanges = h.comm->exchangeCount();
+    h.comm->shutdown();
     stop = true;
     store.join();
     ASSERT_TRUE(done) << "every controller's events collected and confirmed in time";

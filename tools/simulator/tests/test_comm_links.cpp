@@ -38,7 +38,7 @@ TEST_P(OverEachLink, EventsBecomeNamedTransactions)
     // gives the controller's own position; then come the events; a third
     // poll asks past them and so confirms them.
     for (int pass = 0; pass < 3; ++pass)
-        ASSERT_EQ(h.comm->RunPass(0), 1);
+        ASSERT_EQ(h.comm->runPass(0), 1);
 
     const auto all = h.records();
     ASSERT_EQ(all.size(), 2u);
@@ -79,27 +79,27 @@ TEST_P(FaultOverEachLink, DownAfterSeventhFailureUpAtFirstGoodReply)
     ASSERT_EQ(h.sim->execute(QString::fromLatin1(fault.on)), u"ok");
 
     for (int pass = 1; pass <= 6; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty()) << "six failures are not enough";
-    h.comm->RunPass(0);
+    h.comm->runPass(0);
     const auto seventh = h.records();
     ASSERT_EQ(CommHarness::withCode(seventh, "SK").size(), 1u);
     EXPECT_EQ(CommHarness::withCode(seventh, "SK")[0].unitNo.str(), u"04");
 
     const std::int64_t before = h.polls(0, 4);
     for (int pass = 0; pass < 12; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     EXPECT_EQ(h.polls(0, 4) - before, 2) << "a down unit is tried every sixth pass";
     EXPECT_TRUE(CommHarness::withCode(h.records(), "SK").empty()) << "no second SK";
 
     ASSERT_EQ(h.sim->execute(QString::fromLatin1(fault.off)), u"ok");
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 4 01 000777")), u"ok");
     for (int pass = 0; pass < 8; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     const auto back = h.records();
     EXPECT_EQ(CommHarness::withCode(back, "SL").size(), 1u);
     EXPECT_EQ(CommHarness::withCode(back, "C0").size(), 1u) << "the event kept while down is collected";
-    h.comm->WithTable([](model::ControllerTable& t) {
+    h.comm->withTable([](model::ControllerTable& t) {
         EXPECT_EQ(t.at(0, 4).failureCount, 0);
         EXPECT_EQ(t.at(0, 4).skipCount, 0);
     });
@@ -128,13 +128,13 @@ TEST(CommPolling, TwoDownUnitsOnOneBusAreTriedOnePerPass)
     h.sim->execute(QStringLiteral("down 0 1"));
     h.sim->execute(QStringLiteral("down 0 2"));
     for (int pass = 0; pass < 7; ++pass)
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
     ASSERT_EQ(CommHarness::withCode(h.records(), "SK").size(), 2u);
 
     int tried1 = 0, tried2 = 0;
     for (int pass = 0; pass < 24; ++pass) {
         const auto a = h.polls(0, 1), b = h.polls(0, 2), up = h.polls(0, 3);
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
         const auto da = h.polls(0, 1) - a, db = h.polls(0, 2) - b;
         EXPECT_LE(da + db, 1) << "pass " << pass;
         EXPECT_EQ(h.polls(0, 3) - up, 1) << "the unit that is up is polled every pass";
@@ -150,22 +150,22 @@ TEST(CommPolling, TcpReconnectsAfterTheSimulatorRestarts)
     CommHarness h;
     h.add(1, 2, QStringLiteral("6"), Link::Tcp);
     h.build();
-    h.comm->RunPass(1);
-    ASSERT_TRUE(h.comm->SocketRecord(0).connected);
+    h.comm->runPass(1);
+    ASSERT_TRUE(h.comm->socketRecord(0).connected);
 
     ASSERT_EQ(h.sim->execute(QStringLiteral("restart tcp")), u"ok");
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 1 2 00 000042")), u"ok");
     int passes = 0;
     std::vector<model::TTransRecord> got;
     while (got.empty() && passes < 4) {
-        h.comm->RunPass(1);
+        h.comm->runPass(1);
         ++passes;
         got = CommHarness::withCode(h.records(), "C0");
     }
     ASSERT_EQ(got.size(), 1u) << "the event arrives over a new connection";
     EXPECT_LE(passes, 2);
-    EXPECT_TRUE(h.comm->SocketRecord(0).connected);
-    EXPECT_EQ(h.comm->SocketRecord(0).address, u"127.0.0.1");
+    EXPECT_TRUE(h.comm->socketRecord(0).connected);
+    EXPECT_EQ(h.comm->socketRecord(0).address, u"127.0.0.1");
 }
 
 TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
@@ -173,12 +173,12 @@ TEST(CommPolling, SerialPortIsReopenedBeforeEvery21stExchange)
     CommHarness h;
     h.add(0, 0, QStringLiteral("1"), Link::Serial);
     h.build();
-    ASSERT_EQ(h.comm->SerialOpenCount(0), 1);
+    ASSERT_EQ(h.comm->serialOpenCount(0), 1);
     for (int exchange = 1; exchange <= 42; ++exchange) {
         h.sim->execute(QStringLiteral("swipe 0 0 00 %1").arg(exchange, 6, 10, QLatin1Char('0')));
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
         const int expected = 1 + exchange / 21;
-        ASSERT_EQ(h.comm->SerialOpenCount(0), expected) << "after exchange " << exchange;
+        ASSERT_EQ(h.comm->serialOpenCount(0), expected) << "after exchange " << exchange;
     }
     const auto c0 = CommHarness::withCode(h.records(), "C0");
     EXPECT_EQ(c0.size(), 42u) << "every event came, across both reopens";
@@ -198,14 +198,14 @@ TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
     timings.receptionTimeScale = 5;
     h.build(timings);
     std::vector<QString> errors;
-    h.comm->SetErrorHandler([&](const QString& e) { errors.push_back(e); });
+    h.comm->setErrorHandler([&](const QString& e) { errors.push_back(e); });
     const QString device = h.dir.file(QStringLiteral("ttyUSB0"));
     ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
-    ASSERT_TRUE(h.comm->OpenSerialBusPath(0, device, 2400));
+    ASSERT_TRUE(h.comm->openSerialBusPath(0, device, 2400));
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000777")), u"ok");
     std::vector<model::TTransRecord> all;
     auto pass = [&] {
-        h.comm->RunPass(0);
+        h.comm->runPass(0);
         const auto part = h.records();
         all.insert(all.end(), part.begin(), part.end());
     };
@@ -214,22 +214,22 @@ TEST(CommPolling, SerialPortThatGoesAwayIsOpenedAgainWhenItReturns)
     ASSERT_EQ(CommHarness::withCode(all, "C0").size(), 1u);
 
     ASSERT_TRUE(QFile::remove(device));
-    for (int i = 0; i < 25 && h.comm->SerialBusOpen(0); ++i)
+    for (int i = 0; i < 25 && h.comm->serialBusOpen(0); ++i)
         pass();
-    ASSERT_FALSE(h.comm->SerialBusOpen(0)) << "the periodic reopen came and failed";
+    ASSERT_FALSE(h.comm->serialBusOpen(0)) << "the periodic reopen came and failed";
     for (int i = 0; i < 40 && CommHarness::withCode(all, "SK").empty(); ++i)
         pass();
     ASSERT_EQ(CommHarness::withCode(all, "SK").size(), 1u) << "the unit went down";
     for (int i = 0; i < 6; ++i)
         pass();
-    EXPECT_FALSE(h.comm->SerialBusOpen(0));
+    EXPECT_FALSE(h.comm->serialBusOpen(0));
     EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Error Opening Comm Port!")}) << "told once";
 
     ASSERT_TRUE(QFile::link(h.sim->serialPath(0), device));
     ASSERT_EQ(h.sim->execute(QStringLiteral("swipe 0 2 01 000778")), u"ok");
     for (int i = 0; i < 30 && CommHarness::withCode(all, "C0").size() < 2; ++i)
         pass();
-    EXPECT_TRUE(h.comm->SerialBusOpen(0)) << "opened again on a later pass";
+    EXPECT_TRUE(h.comm->serialBusOpen(0)) << "opened again on a later pass";
     EXPECT_EQ(CommHarness::withCode(all, "SL").size(), 1u) << "the unit came back";
     const auto c0 = CommHarness::withCode(all, "C0");
     ASSERT_EQ(c0.size(), 2u);
@@ -285,7 +285,7 @@ TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
         h.build(timings);
         int counter = 0, asked = 0, max = 0;
         auto read = [&] {
-            h.comm->WithTable([&](model::ControllerTable& t) {
+            h.comm->withTable([&](model::ControllerTable& t) {
                 counter = t.at(1, 6).datagramCounter;
                 asked = t.at(1, 6).nextSequence;
                 max = t.at(1, 6).maxSequence;
@@ -293,7 +293,7 @@ TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
         };
         // Until the unit has said where it stands (the first poll asks for the maximum).
         for (int pass = 0; pass < 20 && (read(), asked == max); ++pass)
-            h.comm->RunPass(1);
+            h.comm->runPass(1);
         ASSERT_NE(asked, max);
         ASSERT_TRUE(CommHarness::withCode(h.records(), "C0").empty());
         ASSERT_EQ(h.sim->execute(QStringLiteral("down 1 6")), u"ok");
@@ -302,8 +302,8 @@ TEST(CommPolling, DatagramReplyCountsOnlyFromTheUnitsAddressAndPort)
         const QByteArray data = "1" + event + QByteArray::number(asked + 1).rightJustified(4, '0');
         const QByteArray forged = proto::wrapReply(proto::nextDatagramCounter(counter),
                                                    buildReply(6, "M0", data, 0x55), proto::ScrambleMasks{}.datagram);
-        ASSERT_TRUE(sendFrom(from.address, from.unitsPort ? h.sim->udpPort() : 0, h.comm->DatagramLocalPort(), forged));
-        h.comm->RunPass(1);
+        ASSERT_TRUE(sendFrom(from.address, from.unitsPort ? h.sim->udpPort() : 0, h.comm->datagramLocalPort(), forged));
+        h.comm->runPass(1);
 
         const auto c0 = CommHarness::withCode(h.records(), "C0");
         ASSERT_EQ(c0.size(), from.taken ? 1u : 0u);
@@ -317,18 +317,18 @@ TEST(CommPolling, PendingCommandSlotTakesTheTcpReply)
     CommHarness h;
     h.add(1, 5, QStringLiteral("4"), Link::Tcp);
     h.build();
-    ASSERT_TRUE(h.comm->IsDefined(1, 5));
-    ASSERT_TRUE(h.comm->IsOnTcpStream(1, 5));
-    h.comm->HandOverPendingCommand(1, 5, "20", "0112345678");
-    EXPECT_FALSE(h.comm->PendingReply().has_value());
+    ASSERT_TRUE(h.comm->isDefined(1, 5));
+    ASSERT_TRUE(h.comm->isOnTcpStream(1, 5));
+    h.comm->handOverPendingCommand(1, 5, "20", "0112345678");
+    EXPECT_FALSE(h.comm->pendingReply().has_value());
     proto::ExchangeRequest req;
     req.command = "20";
     req.data = "0112345678";
     req.retry = true;
-    const auto out = h.comm->Exchange(1, 5, req);
+    const auto out = h.comm->exchange(1, 5, req);
     ASSERT_EQ(out.result, proto::ExchangeResult::Valid);
     EXPECT_EQ(out.reply.mid(3, 3), "201");
-    EXPECT_EQ(h.comm->PendingReply().value_or("none"), "201");
+    EXPECT_EQ(h.comm->pendingReply().value_or("none"), "201");
     EXPECT_EQ(h.sim->execute(QStringLiteral("received 1 5")), u"20 0112345678");
 }
 
@@ -341,10 +341,10 @@ TEST(CommPolling, UnknownLinkKindFailsToSendAndClosedSerialIsNotOpen)
     proto::ExchangeRequest req;
     req.command = "M0";
     req.data = "0000";
-    EXPECT_EQ(h.comm->Exchange(0, 7, req).result, proto::ExchangeResult::SendFailed);
-    EXPECT_EQ(h.comm->Exchange(2, 1, req).result, proto::ExchangeResult::NotOpen);
-    EXPECT_FALSE(h.comm->OpenSerialBus(1, true, 4800, 1)) << "only 2400 and 9600 baud";
-    EXPECT_FALSE(h.comm->OpenSerialBus(3, true, 2400, 1)) << "bus 3 has no serial port";
+    EXPECT_EQ(h.comm->exchange(0, 7, req).result, proto::ExchangeResult::SendFailed);
+    EXPECT_EQ(h.comm->exchange(2, 1, req).result, proto::ExchangeResult::NotOpen);
+    EXPECT_FALSE(h.comm->openSerialBus(1, true, 4800, 1)) << "only 2400 and 9600 baud";
+    EXPECT_FALSE(h.comm->openSerialBus(3, true, 2400, 1)) << "bus 3 has no serial port";
 }
 
 }  // namespace

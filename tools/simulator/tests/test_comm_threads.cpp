@@ -25,15 +25,15 @@ TEST(CommThreads, StartRecordsSiAndShutdownRecordsSjAfterEveryEvent)
     h.add(0, 1, QStringLiteral("2"), Link::Serial);
     h.add(1, 1, QStringLiteral("5"), Link::Udp);
     h.build();
-    ASSERT_TRUE(h.comm->Start());
-    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(h.comm->start());
+    h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 1 00 000001"));
     h.sim->execute(QStringLiteral("swipe 1 1 00 000002"));
     ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
     EXPECT_TRUE(waitUntil([&] { return clockSettings(h, 0, 1) >= 1 && clockSettings(h, 1, 1) >= 1; }))
         << "each clock thread sets its units' clocks once started";
     std::vector<model::TTransRecord> drained;
-    h.comm->Shutdown([&] { drained = h.records(); });
+    h.comm->shutdown([&] { drained = h.records(); });
     ASSERT_GE(drained.size(), 4u);
     EXPECT_EQ(drained.front().code.str(), u"SI");
     EXPECT_EQ(drained.back().code.str(), u"SJ");
@@ -45,25 +45,25 @@ TEST(CommThreads, NoPollStartsWhileSuspended)
     CommHarness h;
     h.add(0, 2, QStringLiteral("2"), Link::Serial);
     h.build();
-    ASSERT_TRUE(h.comm->Start());
-    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(h.comm->start());
+    h.comm->setPollingEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return h.polls(0, 2) >= 3; }));
 
-    h.comm->SuspendPolling();
-    h.comm->SuspendPolling();  // two suspenders (a download and a rebuild)
+    h.comm->suspendPolling();
+    h.comm->suspendPolling();  // two suspenders (a download and a rebuild)
     proto::ExchangeRequest req;
     req.command = "50";
     req.data = "1";
     // Commands still run; once the first has the exchange lock, no poll is in flight.
-    ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+    ASSERT_EQ(h.comm->exchange(0, 2, req).result, proto::ExchangeResult::Valid);
     const std::int64_t frozen = h.polls(0, 2);
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
-    h.comm->ResumePolling();
+        ASSERT_EQ(h.comm->exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+    h.comm->resumePolling();
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(h.comm->Exchange(0, 2, req).result, proto::ExchangeResult::Valid);
+        ASSERT_EQ(h.comm->exchange(0, 2, req).result, proto::ExchangeResult::Valid);
     EXPECT_EQ(h.polls(0, 2), frozen) << "still suspended by the second suspender";
-    h.comm->ResumePolling();
+    h.comm->resumePolling();
     EXPECT_TRUE(waitUntil([&] { return h.polls(0, 2) > frozen; }));
 }
 
@@ -73,14 +73,14 @@ TEST(CommThreads, ExceptionInAPassIsLoggedAndPollingGoesOn)
     h.add(0, 6, QStringLiteral("2"), Link::Udp);
     h.build();
     h.cards.throwTimes = 1;
-    ASSERT_TRUE(h.comm->Start());
-    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(h.comm->start());
+    h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
     // The failed event is asked for again and built at the next pass.
     ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // "SI" and the event
     h.sim->execute(QStringLiteral("swipe 0 6 00 000556"));
     ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
-    h.comm->Shutdown();
+    h.comm->shutdown();
     const auto all = h.records();
     const auto c0 = CommHarness::withCode(all, "C0");
     ASSERT_EQ(c0.size(), 2u);
@@ -110,11 +110,11 @@ TEST(CommThreads, UnwritableErrorLogIsToldOnce)
     };
     h.build();
     h.cards.throwTimes = 3;
-    ASSERT_TRUE(h.comm->Start());
-    h.comm->SetPollingEnabled(true);
+    ASSERT_TRUE(h.comm->start());
+    h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
     ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // built once the lookups work again
-    h.comm->Shutdown();
+    h.comm->shutdown();
     EXPECT_EQ(h.cards.throwTimes.load(), 0);
     std::lock_guard lock(m);
     EXPECT_EQ(told, QStringList{QStringLiteral("Gardova Server|MsgToFile : File I/O error. Failed to print the message to file for "

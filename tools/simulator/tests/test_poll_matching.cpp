@@ -106,11 +106,11 @@ TEST_P(LateReplies, EveryEventIsStoredOnceInOrder)
     s.datagramLocalPorts.clear();
     s.errorLogPath = dir.file(QStringLiteral("ERROR.LOG"));
     proto::TCommSys comm(s, table, builder, clock);
-    comm.WithTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
+    comm.withTable([&](model::ControllerTable& t) { model::reloadControllers(t, rows); });
 
     SimController controller(0, 4, 2);
     LateLink link(controller, clock, c.lateness);
-    comm.SetLinkOverride([&](int bus, int unit) { return bus == 0 && unit == 4 ? &link : nullptr; });
+    comm.setLinkOverride([&](int bus, int unit) { return bus == 0 && unit == 4 ? &link : nullptr; });
 
     // Events come in bursts of different sizes, so that replies to polls of
     // one number differ from poll to poll.
@@ -120,7 +120,7 @@ TEST_P(LateReplies, EveryEventIsStoredOnceInOrder)
     for (int pass = 0; pass < 3000; ++pass) {
         for (int n = (pass * 7) % 5; n > 0 && recorded < events; --n, ++recorded)
             controller.recordEvent(1, 0x30, QString::number(recorded).rightJustified(6, u'0'));
-        comm.RunPass(0);
+        comm.runPass(0);
         model::TTransRecord r;
         while (queue.take(r))
             all.push_back(r);
@@ -131,11 +131,11 @@ TEST_P(LateReplies, EveryEventIsStoredOnceInOrder)
     // A unit that went down is up again at its next reply that follows.
     auto down = [&] {
         bool d = false;
-        comm.WithTable([&](model::ControllerTable& t) { d = t.at(0, 4).isDown(); });
+        comm.withTable([&](model::ControllerTable& t) { d = t.at(0, 4).isDown(); });
         return d;
     };
     for (int pass = 0; pass < 200 && down(); ++pass) {
-        comm.RunPass(0);
+        comm.runPass(0);
         model::TTransRecord r;
         while (queue.take(r))
             all.push_back(r);
@@ -215,16 +215,16 @@ TEST(PollReplies, NextNumberThatIsNotANumberFailsThePollAndTheEventComesOnce)
         s.datagramLocalPorts.clear();
         s.errorLogPath = dir.file(QStringLiteral("ERROR.LOG"));
         proto::TCommSys comm(s, table, builder);
-        comm.WithTable([&](model::ControllerTable& t) {
+        comm.withTable([&](model::ControllerTable& t) {
             model::reloadControllers(t, rows);
             t.at(0, 9).nextSequence = 40;
             t.at(0, 9).failureCount = 0;
         });
         ScriptedLink link(9, {"1" + event + malformed, "1" + event + "0041", "00041"});
-        comm.SetLinkOverride([&](int, int) { return &link; });
+        comm.setLinkOverride([&](int, int) { return &link; });
 
         for (int pass = 0; pass < 3; ++pass)
-            comm.RunPass(0);
+            comm.runPass(0);
         std::vector<model::TTransRecord> all;
         model::TTransRecord r;
         while (queue.take(r))
@@ -233,7 +233,7 @@ TEST(PollReplies, NextNumberThatIsNotANumberFailsThePollAndTheEventComesOnce)
         const auto c0 = CommHarness::withCode(all, "C0");
         ASSERT_EQ(c0.size(), 1u);
         EXPECT_EQ(c0[0].cardNo.str(), u"000321");
-        comm.WithTable([](model::ControllerTable& t) { EXPECT_EQ(t.at(0, 9).failureCount, 0); });
+        comm.withTable([](model::ControllerTable& t) { EXPECT_EQ(t.at(0, 9).failureCount, 0); });
     }
 }
 
