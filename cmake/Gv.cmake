@@ -1,10 +1,14 @@
 include(GoogleTest)
 
-# gv_library(<name> [QT <components...>] [DEPS <targets...>])
-# A static library of every *.cpp/*.h directly in the current folder.
+# gv_library(<name> [QT <components...>] [DEPS <targets...>] [SUBDIRS <folders...>])
+# A static library of every *.cpp/*.h directly in the current folder and in SUBDIRS.
 function(gv_library name)
-  cmake_parse_arguments(A "" "" "QT;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "QT;DEPS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(d ${A_SUBDIRS})
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND srcs ${more})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(q ${A_QT})

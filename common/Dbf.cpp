@@ -1,5 +1,7 @@
 #include "common/Dbf.h"
 
+#include "common/FileLookup.h"
+
 #include "common/Clock.h"
 #include "common/DbfFormat.h"
 #include "common/DbfMemo.h"
@@ -24,21 +26,6 @@ namespace {
 constexpr qsizetype kAppendBuffer = 64 * 1024;
 // Records are read in windows of about this size.
 constexpr qsizetype kReadWindow = 64 * 1024;
-
-// An existing file of this name found without regard to case, else the name.
-QString resolvePath(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        return path;
-    const QFileInfo fi(path);
-    const QDir dir = fi.dir();
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries) {
-        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -261,7 +248,7 @@ Table Table::create(const QString& path, const std::vector<Field>& fields)
 Table Table::open(const QString& requested, Mode mode)
 {
     auto d = std::make_unique<Impl>();
-    d->path = resolvePath(requested);
+    d->path = resolvePathNoCase(requested);
     d->mode = mode;
     auto file = std::make_unique<QFile>(d->path);
     if (!file->exists())
@@ -504,7 +491,7 @@ void Table::close()
 
 void removeTable(const QString& path)
 {
-    const QString dbf = resolvePath(path);
+    const QString dbf = resolvePathNoCase(path);
     QFile::remove(dbf);
     for (const char* suffix : {"MDX", "DBT"}) {
         const QString companion = MemoFile::companionPath(dbf, suffix);

@@ -1,5 +1,7 @@
 #include "common/DbfMemo.h"
 
+#include "common/FileLookup.h"
+
 #include "common/Dbf.h"
 #include "common/DbfFormat.h"
 #include "common/FileModes.h"
@@ -20,13 +22,8 @@ QString MemoFile::companionPath(const QString& dbfPath, const char* suffix)
     const QString base = fi.completeBaseName();
     const QDir dir = fi.dir();
     const QString want = base + QLatin1Char('.') + QLatin1String(suffix);
-    if (dir.exists(want))
-        return dir.filePath(want);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries) {
-        if (e.compare(want, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    }
+    if (const auto found = existingFileNoCase(dir.path(), want))
+        return *found;
     const bool lower = !fi.suffix().isEmpty() && fi.suffix() == fi.suffix().toLower();
     return dir.filePath(base + QLatin1Char('.') + (lower ? QString::fromLatin1(suffix).toLower() : QLatin1String(suffix)));
 }

@@ -1,5 +1,6 @@
 #include "language/LanguageSettings.h"
 
+#include "common/FileLookup.h"
 #include "common/IniFile.h"
 
 #include <QDir>
@@ -13,23 +14,10 @@ const QString LanguageSection = QStringLiteral("Language");
 
 TIniFile openIni(const QString& programFolder)
 {
-    return TIniFile(findNoCase(programFolder, IniFileName));
+    return TIniFile(findFileNoCase(programFolder, IniFileName));
 }
 
 }  // namespace
-
-QString findNoCase(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return dir.filePath(name);
-}
 
 bool readMultiLanguage(const QString& programFolder)
 {
@@ -50,8 +38,8 @@ LanguageSettings readLanguageSettings(const QString& programFolder, ProgramKind 
 
 QString languageTablePath(const QString& programFolder, const QString& language)
 {
-    const QString folder = findNoCase(programFolder, LanguagesFolder);
-    return findNoCase(folder, language + TableExtension);
+    const QString folder = findFileNoCase(programFolder, LanguagesFolder);
+    return findFileNoCase(folder, language + TableExtension);
 }
 
 }  // namespace gv::lang

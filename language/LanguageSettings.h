@@ -22,9 +22,6 @@ struct LanguageSettings {
     int fontSize = DefaultFontSize;
 };
 
-// The program's file or folder of that name, matched without regard to case
-// when one exists; otherwise the name as given inside folder.
-QString findNoCase(const QString& folder, const QString& name);
 
 // Reads LMultiLanguage from Tavrin.ini in programFolder and writes it back.
 // True only for the value 1.

@@ -1,6 +1,7 @@
 #include "language/TTSLEngine.h"
 
 #include "common/Dbf.h"
+#include "common/FileLookup.h"
 #include "language/LanguageTable.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ TTSLEngine::TTSLEngine(QString programFolder, ProgramKind kind)
     : m_folder(std::move(programFolder)), m_kind(kind)
 {
     m_on = readMultiLanguage(m_folder);
-    const QString languages = findNoCase(m_folder, LanguagesFolder);
+    const QString languages = findFileNoCase(m_folder, LanguagesFolder);
     if (!makePrivateFolder(languages))
         qWarning("TTSLEngine: cannot create %s", qPrintable(languages));
 }

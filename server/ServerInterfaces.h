@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/model/TransactionBuilder.h"
+#include "attendance/rebuild/RebuildStatus.h"
+#include "common/model/TransactionLog.h"
 
 #include <QString>
 
@@ -15,38 +16,9 @@ namespace gv::server {
 // The title of every message box of the server.
 inline constexpr const char* kServerTitle = "Gardova Server";
 
-// Adds transactions (the transaction builder) and gives access to its lock.
-class ITransactionLog {
-public:
-    virtual ~ITransactionLog() = default;
-    virtual void add(const model::TransInput& in) = 0;
-    // Runs fn while no transaction can be built. fn must not call add().
-    virtual void withBuilderLocked(const std::function<void()>& fn) = 0;
-
-    // A software event carrying the operator (or other) text in the card field.
-    void addEvent(const QString& code, const QString& card = QString())
-    {
-        model::TransInput in;
-        in.code = code;
-        in.card = card;
-        add(in);
-    }
-};
-
-// The builder itself as the transaction log.
-class BuilderTransactionLog final : public ITransactionLog {
-public:
-    explicit BuilderTransactionLog(model::TransactionBuilder& builder) : m_builder(builder) {}
-    void add(const model::TransInput& in) override { m_builder.add(in); }
-    void withBuilderLocked(const std::function<void()>& fn) override
-    {
-        std::lock_guard lock(m_builder.lock());
-        fn();
-    }
-
-private:
-    model::TransactionBuilder& m_builder;
-};
+using ITransactionLog = model::ITransactionLog;
+using BuilderTransactionLog = model::BuilderTransactionLog;
+using IRebuildStatus = attendance::rebuild::IRebuildStatus;
 
 // The client manager as the monitor and the housekeeping see it.
 class IClientManager {
@@ -91,13 +63,6 @@ public:
     void tone(int, int) override {}
     void systemBeep() override {}
     void speakerOff() override {}
-};
-
-// Whether the attendance rebuild is running or has work scheduled.
-class IRebuildStatus {
-public:
-    virtual ~IRebuildStatus() = default;
-    virtual bool rebuildBusy() const = 0;
 };
 
 // Starts a program without waiting for it.

@@ -15,7 +15,7 @@ const QString DefaultTime = QStringLiteral("0000");
 }  // namespace
 
 AutoRebuildSchedule::AutoRebuildSchedule(const QString& iniPath, RebuildRequests& requests,
-                                         server::ITransactionLog& log, const IClock& clock, Translator tr)
+                                         model::ITransactionLog& log, const IClock& clock, Translator tr)
     : m_ini(iniPath), m_requests(requests), m_log(log), m_clock(clock), m_tr(std::move(tr))
 {
     m_minuteOfDay = parseTime(m_ini.readString(Section, Key, DefaultTime)).value_or(0);

@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/IniFile.h"
-#include "server/ServerInterfaces.h"
+#include "common/model/TransactionLog.h"
 
 #include <QDate>
 #include <QString>
@@ -27,7 +27,7 @@ class AutoRebuildSchedule {
 public:
     using Translator = std::function<QString(const QString&)>;
 
-    AutoRebuildSchedule(const QString& iniPath, RebuildRequests& requests, server::ITransactionLog& log,
+    AutoRebuildSchedule(const QString& iniPath, RebuildRequests& requests, model::ITransactionLog& log,
                         const IClock& clock, Translator tr = {});
 
     int hour() const { return m_minuteOfDay / 60; }
@@ -55,7 +55,7 @@ private:
 
     TIniFile m_ini;
     RebuildRequests& m_requests;
-    server::ITransactionLog& m_log;
+    model::ITransactionLog& m_log;
     const IClock& m_clock;
     Translator m_tr;
     int m_minuteOfDay = 0;

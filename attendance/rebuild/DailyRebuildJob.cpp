@@ -8,7 +8,7 @@
 #include "attendance/rebuild/RebuildSources.h"
 #include "common/db/Database.h"
 #include "common/db/Query.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QFileInfo>
 #include <QHash>

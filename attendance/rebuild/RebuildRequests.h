@@ -2,7 +2,8 @@
 
 #include "attendance/Calendar.h"
 #include "link/server/ServerServices.h"
-#include "server/ServerInterfaces.h"
+#include "attendance/rebuild/RebuildStatus.h"
+#include "common/model/TransactionLog.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ namespace gv::attendance::rebuild {
 // abort flag. Requests come from the command thread ("SR1".."SR4") and from
 // the auto-rebuild schedule; the worker takes them. A request of a kind that
 // is pending already is dropped; a daily and a monthly one may both pend.
-class RebuildRequests final : public link::IRebuildRequests, public server::IRebuildStatus {
+class RebuildRequests final : public link::IRebuildRequests, public IRebuildStatus {
 public:
     // Told after a request was queued (the worker wakes up at once).
     void setOnQueued(std::function<void()> f);
@@ -35,7 +36,7 @@ public:
     bool dailyPending() const override;
     bool monthlyPending() const override;
 
-    // server::IRebuildStatus
+    // IRebuildStatus
     bool rebuildBusy() const override { return dailyPending() || monthlyPending(); }
 
     // The pending job, which stays pending until finished.

@@ -4,7 +4,7 @@
 
 namespace gv::attendance::rebuild {
 
-void recordRebuildTransaction(server::ITransactionLog& log, const QString& code, const QString& card)
+void recordRebuildTransaction(model::ITransactionLog& log, const QString& code, const QString& card)
 {
     model::TransInput in;
     in.code = code;
@@ -15,7 +15,7 @@ void recordRebuildTransaction(server::ITransactionLog& log, const QString& code,
 }
 
 RebuildWorker::RebuildWorker(RebuildRequests& requests, RebuildProgress& progress, IRebuildJobs& jobs,
-                             IPollControl& polls, server::ITransactionLog& log, ErrorSink errorLog,
+                             IPollControl& polls, model::ITransactionLog& log, ErrorSink errorLog,
                              ErrorSink jobFailed)
     : m_requests(requests), m_progress(progress), m_jobs(jobs), m_polls(polls), m_log(log),
       m_errorLog(std::move(errorLog)), m_jobFailed(std::move(jobFailed))

@@ -4,7 +4,7 @@
 #include "attendance/rebuild/RebuildJobs.h"
 #include "attendance/rebuild/RebuildProgress.h"
 #include "attendance/rebuild/RebuildRequests.h"
-#include "server/ServerInterfaces.h"
+#include "common/model/TransactionLog.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ namespace gv::attendance::rebuild {
 
 // Records a system transaction of the rebuild ("Ss", "Sw", "Si" ...) as the
 // server records its own: source address "127.0.0.1", computer "Server".
-void recordRebuildTransaction(server::ITransactionLog& log, const QString& code, const QString& card = QString());
+void recordRebuildTransaction(model::ITransactionLog& log, const QString& code, const QString& card = QString());
 
 // The server's attendance rebuild worker: one thread that, while the server
 // is running, checks the requests every 300 ms (at once when a request
@@ -32,7 +32,7 @@ public:
     using ErrorSink = std::function<void(const QString&)>;
 
     RebuildWorker(RebuildRequests& requests, RebuildProgress& progress, IRebuildJobs& jobs, IPollControl& polls,
-                  server::ITransactionLog& log, ErrorSink errorLog = {}, ErrorSink jobFailed = {});
+                  model::ITransactionLog& log, ErrorSink errorLog = {}, ErrorSink jobFailed = {});
     ~RebuildWorker();  // stops the thread
     RebuildWorker(const RebuildWorker&) = delete;
     RebuildWorker& operator=(const RebuildWorker&) = delete;
@@ -65,7 +65,7 @@ private:
     RebuildProgress& m_progress;
     IRebuildJobs& m_jobs;
     IPollControl& m_polls;
-    server::ITransactionLog& m_log;
+    model::ITransactionLog& m_log;
     ErrorSink m_errorLog;
     ErrorSink m_jobFailed;
 

@@ -1,5 +1,7 @@
 #include "common/db/ConnectionList.h"
 
+#include "common/FileLookup.h"
+
 #include "common/Dbf.h"
 
 #include <QDir>
@@ -25,16 +27,6 @@ std::vector<Field> fields(ConnectionList::Kind kind)
     return f;
 }
 
-// The file of this name in the folder, found without regard to case.
-QString existingFile(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    for (const QString& e : dir.entryList(QDir::Files))
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    return QString();
-}
-
 QString text(const dbf::Table& t, std::uint32_t rec, const char* field)
 {
     return t.fieldIndex(QLatin1String(field)) < 0 ? QString() : t.value(rec, QLatin1String(field)).trimmed();
@@ -57,7 +49,7 @@ Connection ConnectionList::seed(Kind kind)
 
 ConnectionList::ConnectionList(Kind kind, const QString& programFolder) : m_kind(kind)
 {
-    m_path = existingFile(programFolder, fileName(kind));
+    m_path = existingFileNoCase(programFolder, fileName(kind)).value_or(QString());
     if (!m_path.isEmpty())
         return;
     m_path = QDir(programFolder).filePath(fileName(kind));

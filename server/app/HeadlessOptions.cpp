@@ -1,7 +1,7 @@
 #include "server/app/HeadlessOptions.h"
 
 #include "common/FileModes.h"
-#include "server/FeedServer.h"
+#include "server/feed/FeedServer.h"
 
 #include <QDir>
 #include <QFile>

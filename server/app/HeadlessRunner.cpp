@@ -4,7 +4,7 @@
 #include "common/db/Passwords.h"
 #include "common/db/Seeds.h"
 #include "common/model/TransCodes.h"
-#include "server/ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 #include "server/app/ConsoleBoxes.h"
 #include "server/core/ServerCore.h"
 

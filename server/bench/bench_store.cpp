@@ -11,10 +11,10 @@
 #include "common/model/ControllerTable.h"
 #include "common/model/TransStoreQueue.h"
 #include "common/model/TransactionBuilder.h"
-#include "server/CombinedTable.h"
-#include "server/DailyFile.h"
-#include "server/DbDirectories.h"
-#include "server/TransactionStore.h"
+#include "server/store/CombinedTable.h"
+#include "common/model/DailyFile.h"
+#include "server/session/DbDirectories.h"
+#include "server/store/TransactionStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "link/server/ClientLinkServer.h"
 #include "link/server/ClientManager.h"
 #include "server/ServerInterfaces.h"
-#include "server/TransactionStore.h"
+#include "server/store/TransactionStore.h"
 
 namespace gv::core {
 

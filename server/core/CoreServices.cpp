@@ -4,8 +4,8 @@
 #include "common/db/DbError.h"
 #include "common/db/ThreadDatabase.h"
 #include "controllers/CommSys.h"
-#include "server/CombinedTable.h"
-#include "server/LogFiles.h"
+#include "server/store/CombinedTable.h"
+#include "server/store/LogFiles.h"
 #include "server/core/DbAdapters.h"
 
 namespace gv::core {

@@ -3,7 +3,7 @@
 #include "common/db/Passwords.h"
 #include "common/model/CardHolderDirectory.h"
 #include "link/server/ServerServices.h"
-#include "server/DbDirectories.h"
+#include "server/session/DbDirectories.h"
 #include "server/core/SessionSource.h"
 
 #include <memory>

@@ -9,9 +9,9 @@
 #include "common/db/Table.h"
 #include "common/model/TransLines.h"
 #include "controllers/CommandTable.h"
-#include "server/DuplicateCards.h"
-#include "server/LogFiles.h"
-#include "server/SoftwareSetting.h"
+#include "server/housekeeping/DuplicateCards.h"
+#include "server/store/LogFiles.h"
+#include "server/settings/SoftwareSetting.h"
 
 #include <QDebug>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/db/DbError.h"
 #include "common/model/ControllerReload.h"
 #include "controllers/CommSys.h"
-#include "server/DbDirectories.h"
+#include "server/session/DbDirectories.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 // Feed requests come from any program on the network: every read must split
 // into requests without a crash, lose no byte that is not a line end, and
 // keep line ends out of the requests.
-#include "server/FeedRequests.h"
+#include "server/feed/FeedRequests.h"
 
 #include <cstddef>
 #include <cstdint>

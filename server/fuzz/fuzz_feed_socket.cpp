@@ -10,7 +10,7 @@
 //   3    close normally      4 reset (RST)
 //   5    queue a feed line   6 let the server run a little
 //   7    burst: a count byte and a pattern byte; "<pattern>\n" count*512 times
-#include "server/FeedServer.h"
+#include "server/feed/FeedServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

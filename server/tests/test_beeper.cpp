@@ -1,6 +1,6 @@
 #include "ServerFakes.h"
 
-#include "server/Beeper.h"
+#include "server/monitor/Beeper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "common/db/Schema.h"
 #include "common/db/tests/EngineFixture.h"
 #include "common/model/FileRecordSpill.h"
-#include "server/CombinedTable.h"
-#include "server/TransactionStore.h"
+#include "server/store/CombinedTable.h"
+#include "server/store/TransactionStore.h"
 
 #include <gtest/gtest.h>
 

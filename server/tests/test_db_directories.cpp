@@ -5,7 +5,7 @@
 #include "common/model/ControllerReload.h"
 #include "common/model/TransStoreQueue.h"
 #include "common/model/TransactionBuilder.h"
-#include "server/DbDirectories.h"
+#include "server/session/DbDirectories.h"
 #include "testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "server/FeedServer.h"
+#include "server/feed/FeedServer.h"
 
 #include <QProcess>
 #include <QTcpSocket>

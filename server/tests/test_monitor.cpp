@@ -2,8 +2,8 @@
 
 #include "common/model/TransCodes.h"
 #include "common/model/TransLines.h"
-#include "server/FeedQueue.h"
-#include "server/Monitor.h"
+#include "server/feed/FeedQueue.h"
+#include "server/monitor/Monitor.h"
 #include "common/model/TransStoreQueue.h"
 #include "testsupport/FakeClock.h"
 

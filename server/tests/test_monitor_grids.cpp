@@ -1,7 +1,7 @@
 #include "ServerDbFixture.h"
 #include "ServerFakes.h"
 
-#include "server/MonitorGrids.h"
+#include "server/monitor/MonitorGrids.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "common/IniFile.h"
 #include "common/db/Passwords.h"
-#include "server/ServerSession.h"
-#include "server/ServerSettings.h"
+#include "server/session/ServerSession.h"
+#include "server/settings/ServerSettings.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/ScopedCodePage.h"

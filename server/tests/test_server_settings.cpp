@@ -1,8 +1,8 @@
 #include "ServerFakes.h"
 
 #include "common/IniFile.h"
-#include "server/MonitorTexts.h"
-#include "server/ServerSettings.h"
+#include "server/monitor/MonitorTexts.h"
+#include "server/settings/ServerSettings.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/TempDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/DuplicateCards.h"
+#include "server/housekeeping/DuplicateCards.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/FeedServer.h"
+#include "server/feed/FeedServer.h"
 
 #include <QDialog>
 

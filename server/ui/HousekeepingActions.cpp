@@ -3,7 +3,7 @@
 #include "common/MessageBoxes.h"
 #include "common/db/DbError.h"
 #include "language/TTSLEngine.h"
-#include "server/SoftwareSetting.h"
+#include "server/settings/SoftwareSetting.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/DialogRunner.h"
 #include "server/ui/HousekeepingDialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ExceptionGuard.h"
-#include "server/Housekeeping.h"
+#include "server/housekeeping/Housekeeping.h"
 #include "server/ui/ServerWindowParts.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "common/MessageBoxes.h"
 #include "common/db/DbError.h"
 #include "server/ServerInterfaces.h"
-#include "server/SqlScript.h"
+#include "server/housekeeping/SqlScript.h"
 #include "server/ui/DialogRunner.h"
 #include "server/ui/UiBits.h"
 

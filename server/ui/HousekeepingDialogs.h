@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/Housekeeping.h"
-#include "server/SoftwareSetting.h"
+#include "server/housekeeping/Housekeeping.h"
+#include "server/settings/SoftwareSetting.h"
 
 #include <QDialog>
 

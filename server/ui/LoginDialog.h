@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerSession.h"
+#include "server/session/ServerSession.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 #include "server/ui/DialogRunner.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dbf.h"
-#include "server/LogFiles.h"
+#include "server/store/LogFiles.h"
 #include "server/ui/ListWindow.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/Beeper.h"
-#include "server/Monitor.h"
-#include "server/ProcessStarter.h"
+#include "server/monitor/Beeper.h"
+#include "server/monitor/Monitor.h"
+#include "server/housekeeping/ProcessStarter.h"
 #include "server/ui/PopulateProgress.h"
 #include "server/ui/ServerWindowParts.h"
 

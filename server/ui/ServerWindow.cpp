@@ -1,7 +1,7 @@
 #include "server/ui/ServerWindow.h"
 
 #include "common/MessageBoxes.h"
-#include "server/ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Dbf.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 #include "server/core/ServerCore.h"
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/TempDir.h"

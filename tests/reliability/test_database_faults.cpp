@@ -5,7 +5,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
-#include "server/DbDirectories.h"
+#include "server/session/DbDirectories.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>

@@ -7,7 +7,7 @@
 #include "common/Dbf.h"
 #include "common/model/FileRecordSpill.h"
 #include "common/model/TransStoreQueue.h"
-#include "server/TransactionStore.h"
+#include "server/store/TransactionStore.h"
 #include "server/tests/StoreFixtures.h"
 #include "testsupport/TempDir.h"
 

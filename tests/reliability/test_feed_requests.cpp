@@ -1,5 +1,5 @@
 // How one read of a feed connection splits into requests.
-#include "server/FeedRequests.h"
+#include "server/feed/FeedRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
 #include "link/tests/LoopbackFixture.h"
-#include "server/CombinedTable.h"
-#include "server/DbDirectories.h"
+#include "server/store/CombinedTable.h"
+#include "server/session/DbDirectories.h"
 #include "server/core/DbAdapters.h"
 #include "testsupport/TempDir.h"
 

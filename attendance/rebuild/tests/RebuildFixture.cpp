@@ -6,7 +6,7 @@
 #include "common/db/Query.h"
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 

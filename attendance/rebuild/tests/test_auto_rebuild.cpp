@@ -10,7 +10,7 @@ namespace gv::attendance::rebuild::test {
 
 namespace {
 
-struct CodeLog final : server::ITransactionLog {
+struct CodeLog final : model::ITransactionLog {
     void add(const model::TransInput& in) override { codes << in.code + u':' + in.card; }
     void withBuilderLocked(const std::function<void()>& fn) override { fn(); }
     QStringList codes;

@@ -4,7 +4,7 @@
 #include "attendance/rebuild/MonthlyRebuildJob.h"
 #include "attendance/rebuild/RebuildProgress.h"
 #include "common/Dbf.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QFile>
 

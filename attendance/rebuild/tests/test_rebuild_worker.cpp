@@ -13,7 +13,7 @@ namespace gv::attendance::rebuild::test {
 
 namespace {
 
-struct RecordingLog final : server::ITransactionLog {
+struct RecordingLog final : model::ITransactionLog {
     void add(const model::TransInput& in) override
     {
         std::lock_guard lock(mutex);

@@ -2,9 +2,9 @@
 // "Software Setting" is used at once.
 #include "CoreFixture.h"
 
-#include "server/AutoExport.h"
-#include "server/DailyFile.h"
-#include "server/SoftwareSetting.h"
+#include "server/store/AutoExport.h"
+#include "common/model/DailyFile.h"
+#include "server/settings/SoftwareSetting.h"
 
 #include <QFile>
 

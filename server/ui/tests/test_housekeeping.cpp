@@ -3,7 +3,7 @@
 
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/HousekeepingDialogs.h"
-#include "server/SoftwareSetting.h"
+#include "server/settings/SoftwareSetting.h"
 #include "common/db/Query.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "common/IniFile.h"
-#include "server/ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 #include "server/ui/ConnectionListDialog.h"
 #include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"

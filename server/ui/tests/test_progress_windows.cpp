@@ -5,7 +5,7 @@
 
 #include "common/db/DbError.h"
 #include "common/db/ThreadDatabase.h"
-#include "server/CombinedTable.h"
+#include "server/store/CombinedTable.h"
 #include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/HousekeepingDialogs.h"

@@ -1,7 +1,7 @@
-#include "server/LogFiles.h"
+#include "server/store/LogFiles.h"
 
-#include "server/CsvExport.h"
-#include "server/DailyFile.h"
+#include "server/store/CsvExport.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 #include <QFileInfo>

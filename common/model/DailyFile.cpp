@@ -1,4 +1,4 @@
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,17 +119,6 @@ dbf::Table openDailyFileForAppend(const QString& logFolder, const QDate& day, QS
     }
     ensureDailyFile(path);
     return dbf::Table::open(path, dbf::Table::Mode::ReadWrite);
-}
-
-QString findFileNoCase(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    for (const QString& entry : dir.entryList(QDir::Files))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return dir.filePath(name);
 }
 
 }  // namespace gv::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Dbf.h"
+#include "common/FileLookup.h"
 
 #include <QDate>
 #include <QString>
@@ -38,8 +39,5 @@ QString moveDamagedAside(const QString& path);
 dbf::Table openDailyFileForAppend(const QString& logFolder, const QDate& day, QString* movedAside = nullptr,
                                   QString* fault = nullptr);
 
-// Finds a file in folder without regard to the case of its name; returns the
-// path of the existing file, or folder/name when there is none.
-QString findFileNoCase(const QString& folder, const QString& name);
 
 }  // namespace gv::store

@@ -1,9 +1,9 @@
-#include "server/AutoExport.h"
+#include "server/store/AutoExport.h"
 
 #include "common/Dbf.h"
-#include "server/CsvExport.h"
-#include "server/DailyFile.h"
-#include "server/LogFiles.h"
+#include "server/store/CsvExport.h"
+#include "common/model/DailyFile.h"
+#include "server/store/LogFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

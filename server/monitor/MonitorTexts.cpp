@@ -1,4 +1,4 @@
-#include "server/MonitorTexts.h"
+#include "server/monitor/MonitorTexts.h"
 
 #include <QLocale>
 #include <QStorageInfo>

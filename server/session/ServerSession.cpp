@@ -1,4 +1,4 @@
-#include "server/ServerSession.h"
+#include "server/session/ServerSession.h"
 
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
@@ -9,7 +9,7 @@
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
 #include "common/model/CodePageText.h"
-#include "server/ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 
 #include <QDebug>
 

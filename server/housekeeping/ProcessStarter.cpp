@@ -1,4 +1,4 @@
-#include "server/ProcessStarter.h"
+#include "server/housekeeping/ProcessStarter.h"
 
 #include <QDir>
 #include <QFileInfo>

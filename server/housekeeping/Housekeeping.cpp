@@ -1,4 +1,4 @@
-#include "server/Housekeeping.h"
+#include "server/housekeeping/Housekeeping.h"
 
 #include <QDir>
 
@@ -6,7 +6,7 @@
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
 #include "common/db/Query.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +117,7 @@ int THousekeeping::eraseTransactionFiles(const QString& logFolder, const DateRan
         // Every month has days 1..31 here; the names of days that do not
         // exist are simply never found.
         const QString name = QString::asprintf("Tr%04d%02d%02d.DBF", y, m, d);
-        const QString path = store::findFileNoCase(logFolder, name);
+        const QString path = gv::findFileNoCase(logFolder, name);
         if (QFileInfo::exists(path)) {
             if (progress)
                 progress(QStringLiteral("Erasing ") + path);

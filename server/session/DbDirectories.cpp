@@ -1,4 +1,4 @@
-#include "server/DbDirectories.h"
+#include "server/session/DbDirectories.h"
 
 #include "common/db/DbError.h"
 #include "common/db/Query.h"

@@ -1,11 +1,11 @@
-#include "server/Monitor.h"
+#include "server/monitor/Monitor.h"
 
 #include "common/model/Addressing.h"
 #include "common/model/TextChecks.h"
 #include "common/model/TransCodes.h"
 #include "common/model/TransLines.h"
 #include "common/model/CodePageText.h"
-#include "server/FeedQueue.h"
+#include "server/feed/FeedQueue.h"
 
 namespace gv::server {
 namespace {

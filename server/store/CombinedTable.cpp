@@ -1,4 +1,4 @@
-#include "server/CombinedTable.h"
+#include "server/store/CombinedTable.h"
 
 #include "common/TextChecks.h"
 #include "common/db/BatchCopy.h"
@@ -6,7 +6,7 @@
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
 #include "common/Dbf.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 #include <QHash>

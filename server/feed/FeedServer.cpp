@@ -1,6 +1,6 @@
-#include "server/FeedServer.h"
+#include "server/feed/FeedServer.h"
 
-#include "server/FeedRequests.h"
+#include "server/feed/FeedRequests.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>

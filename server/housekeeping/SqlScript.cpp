@@ -1,4 +1,4 @@
-#include "server/SqlScript.h"
+#include "server/housekeeping/SqlScript.h"
 
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"

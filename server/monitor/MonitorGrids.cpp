@@ -1,4 +1,4 @@
-#include "server/MonitorGrids.h"
+#include "server/monitor/MonitorGrids.h"
 
 #include "common/db/Database.h"
 #include "common/db/Table.h"

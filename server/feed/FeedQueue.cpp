@@ -1,4 +1,4 @@
-#include "server/FeedQueue.h"
+#include "server/feed/FeedQueue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "server/DuplicateCards.h"
+#include "server/housekeeping/DuplicateCards.h"
 
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"

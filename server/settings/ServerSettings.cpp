@@ -1,7 +1,7 @@
-#include "server/ServerSettings.h"
+#include "server/settings/ServerSettings.h"
 
 #include "common/IniFile.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 
@@ -11,12 +11,12 @@ TServerSettings::TServerSettings(QString programFolder) : m_folder(std::move(pro
 
 QString TServerSettings::serverIniPath() const
 {
-    return store::findFileNoCase(m_folder, QString::fromLatin1(ServerIni::fileName));
+    return gv::findFileNoCase(m_folder, QString::fromLatin1(ServerIni::fileName));
 }
 
 QString TServerSettings::tavrinIniPath() const
 {
-    return store::findFileNoCase(m_folder, QString::fromLatin1(TavrinIni::fileName));
+    return gv::findFileNoCase(m_folder, QString::fromLatin1(TavrinIni::fileName));
 }
 
 ServerIni TServerSettings::loadServerIni()

@@ -1,4 +1,4 @@
-#include "server/Beeper.h"
+#include "server/monitor/Beeper.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/FeedQueue.h"
+#include "server/feed/FeedQueue.h"
 
 #include <QHostAddress>
 #include <QObject>

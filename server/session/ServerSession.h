@@ -2,8 +2,8 @@
 
 #include "common/db/ConnectionList.h"
 #include "common/db/Passwords.h"
-#include "server/MenuRights.h"
-#include "server/MonitorTexts.h"
+#include "server/session/MenuRights.h"
+#include "server/monitor/MonitorTexts.h"
 #include "server/ServerInterfaces.h"
 
 #include <QString>

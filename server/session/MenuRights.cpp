@@ -1,4 +1,4 @@
-#include "server/MenuRights.h"
+#include "server/session/MenuRights.h"
 
 #include "common/db/Database.h"
 #include "common/db/Seeds.h"

@@ -1,4 +1,4 @@
-#include "server/SoftwareSetting.h"
+#include "server/settings/SoftwareSetting.h"
 
 #include "common/db/Database.h"
 #include "common/db/Table.h"

@@ -1,7 +1,7 @@
-#include "server/TransactionStore.h"
+#include "server/store/TransactionStore.h"
 
 #include "common/Dbf.h"
-#include "server/DailyFile.h"
+#include "common/model/DailyFile.h"
 
 #include <QDir>
 #include <QFileInfo>

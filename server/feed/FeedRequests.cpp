@@ -1,4 +1,4 @@
-#include "server/FeedRequests.h"
+#include "server/feed/FeedRequests.h"
 
 namespace gv {
 

@@ -1,4 +1,4 @@
-#include "server/CsvExport.h"
+#include "server/store/CsvExport.h"
 
 #include "common/CodePage.h"
 
