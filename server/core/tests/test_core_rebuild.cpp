@@ -30,11 +30,23 @@ std::map<QString, DayRowSeen> dayRows(const QString& folder, const QString& date
     return rows;
 }
 
+// Sundays work like weekdays in the seeded settings, so the test means the same on any day it runs.
+void makeSundayAWorkingDay(const QString& folder)
+{
+    db::Database db(db::DataSourceRegistry(folder).resolve(QStringLiteral("GvcsServer")));
+    for (const char* table : {"CCTASET", "CSHIFT"}) {
+        db::Query q(db, QStringLiteral("UPDATE %1 SET T_SUNS = T_MONS, T_SUNE = T_MONE, T_SUNMINT = T_MONMINT")
+                            .arg(QLatin1String(table)));
+        q.execute();
+    }
+}
+
 }  // namespace
 
 TEST_F(CoreFixture, DailyRebuildRequestedByAClientFillsTheDayFromTheDailyFile)
 {
     run(config());
+    makeSundayAWorkingDay(dir.path());
     link::ClientLink& a = client(2);
     ASSERT_TRUE(a.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
 
