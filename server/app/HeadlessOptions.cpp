@@ -147,7 +147,7 @@ const std::vector<Option>& table()
         {"feed-allow", true,
          [](ServerOptions& o, const QString& v) {
              QString error;
-             if (!parseFeedAllowList(v, &error))
+             if (!parseAllowList(v, &error))
                  return QStringLiteral("feed-allow: ") + error;
              o.core.feedAllow = v.trimmed();
              return QString();

@@ -150,7 +150,7 @@ bool TServerCore::start(QString* error)
     if (m_config.feedPort >= 0) {
         const QHostAddress address = m_config.feedAddress.value_or(QHostAddress(m_ini.feedAddress));
         QString allowError;
-        const auto allowed = parseFeedAllowList(m_config.feedAllow.value_or(m_ini.feedAllow), &allowError);
+        const auto allowed = parseAllowList(m_config.feedAllow.value_or(m_ini.feedAllow), &allowError);
         if (address.isNull()) {
             message(QStringLiteral("Transaction feed: not an address: %1").arg(m_ini.feedAddress));
         } else if (!allowed) {

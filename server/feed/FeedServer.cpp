@@ -2,7 +2,6 @@
 
 #include "server/feed/FeedRequests.h"
 
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -15,37 +14,7 @@ const char* const ReadyText = "Ready ..";
 const char* const ConnectedText = "Connected to";
 const char* const EnabledMessage = "Transaction Server is Enabled!";
 const QByteArray NothingWaiting = "XX";
-
-// An IPv4 peer of a dual-stack socket comes as ::ffff:a.b.c.d.
-QHostAddress plain(const QHostAddress& a)
-{
-    bool ok = false;
-    const quint32 v4 = a.toIPv4Address(&ok);
-    return ok ? QHostAddress(v4) : a;
-}
 }  // namespace
-
-std::optional<TFeedAllowList> parseFeedAllowList(const QString& text, QString* error)
-{
-    TFeedAllowList list;
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    for (const QString& entry : text.split(separators, Qt::SkipEmptyParts)) {
-        QPair<QHostAddress, int> subnet;
-        if (entry.contains(u'/')) {
-            subnet = QHostAddress::parseSubnet(entry);
-        } else if (QHostAddress a; a.setAddress(entry)) {
-            a = plain(a);
-            subnet = {a, a.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128};
-        }
-        if (subnet.first.isNull() || subnet.second < 0) {
-            if (error)
-                *error = QStringLiteral("not an address or subnet: %1").arg(entry);
-            return std::nullopt;
-        }
-        list << subnet;
-    }
-    return list;
-}
 
 // One client connection. It owns its socket, and is the only place that ends
 // it: drop() aborts the socket once and deletes both through the event loop.
@@ -172,19 +141,14 @@ QString TFeedServer::enabledText() const
 
 bool TFeedServer::isAllowed(const QHostAddress& peer) const
 {
-    if (m_allowed.isEmpty())
-        return true;
-    const QHostAddress p = plain(peer);
-    return std::any_of(m_allowed.begin(), m_allowed.end(), [&](const QPair<QHostAddress, int>& s) {
-        return p.isInSubnet(s.first, s.second);
-    });
+    return gv::isAllowed(m_allowed, peer);
 }
 
 void TFeedServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         if (!isAllowed(socket->peerAddress())) {
-            const QString peer = plain(socket->peerAddress()).toString();
+            const QString peer = plainAddress(socket->peerAddress()).toString();
             socket->abort();
             socket->deleteLater();
             Q_EMIT logLine(QStringLiteral("Refused ") + peer);

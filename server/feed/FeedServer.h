@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AllowList.h"
 #include "server/feed/FeedQueue.h"
 
 #include <QHostAddress>
@@ -14,13 +15,8 @@ class QTcpSocket;
 
 namespace gv {
 
-// Client addresses allowed on the feed: each an address with its prefix length.
-using TFeedAllowList = QList<QPair<QHostAddress, int>>;
-
-// Parses a comma- or blank-separated list of addresses and subnets
-// ("127.0.0.1, 10.1.0.0/16"). Empty text gives an empty list (everyone);
-// nullopt when an entry is not an address or subnet (*error names it).
-std::optional<TFeedAllowList> parseFeedAllowList(const QString& text, QString* error = nullptr);
+// Client addresses allowed on the feed (parseAllowList); empty: everyone.
+using TFeedAllowList = AllowList;
 
 // The transaction feed: a TCP server that answers every request starting
 // with "P" with the next feed line, or "XX" when none waits. Other requests

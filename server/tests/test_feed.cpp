@@ -277,7 +277,7 @@ TEST(FeedServer, AllowListServesListedClientsAndClosesOthersAtOnce)
         TFeedQueue queue;
         queue.push(feedLine(1));
         TFeedServer server(queue);
-        const auto allowed = gv::parseFeedAllowList(QString::fromLatin1(row.allow));
+        const auto allowed = gv::parseAllowList(QString::fromLatin1(row.allow));
         ASSERT_TRUE(allowed.has_value());
         server.setAllowList(*allowed);
         QStringList log;
@@ -307,7 +307,7 @@ TEST(FeedServer, AllowListServesListedClientsAndClosesOthersAtOnce)
 TEST(FeedServer, AllowListParsing)
 {
     QString error;
-    const auto list = gv::parseFeedAllowList(QStringLiteral(" 10.1.0.0/16, 192.168.1.7;fe80::/10 "), &error);
+    const auto list = gv::parseAllowList(QStringLiteral(" 10.1.0.0/16, 192.168.1.7;fe80::/10 "), &error);
     ASSERT_TRUE(list.has_value()) << error.toStdString();
     ASSERT_EQ(list->size(), 3);
     EXPECT_EQ(list->at(0), qMakePair(QHostAddress(QStringLiteral("10.1.0.0")), 16));
@@ -315,7 +315,7 @@ TEST(FeedServer, AllowListParsing)
     EXPECT_EQ(list->at(2).second, 10);
     for (const char* bad : {"10.1.0.0/40", "gate.example", "10.1.0.0/", "300.1.1.1"}) {
         error.clear();
-        EXPECT_FALSE(gv::parseFeedAllowList(QString::fromLatin1(bad), &error).has_value()) << bad;
+        EXPECT_FALSE(gv::parseAllowList(QString::fromLatin1(bad), &error).has_value()) << bad;
         EXPECT_TRUE(error.contains(QString::fromLatin1(bad))) << bad;
     }
 }
