@@ -118,7 +118,10 @@ void ClientLink::sendRecord(UdpSocket& socket, SequenceCounter& counter, const Q
     r.sequence = sequenceText(counter.take());
     if (sequence)
         *sequence = r.sequence;
-    socket.send(encodeRecord(r, key, Sender::Client));
+    QByteArray bytes = encodeRecord(r, key, Sender::Client);
+    if (m_session.active() && !greeting)
+        bytes = m_session.seal(&socket == &m_command ? LinkChannel::Command : LinkChannel::Transaction, bytes);
+    socket.send(bytes);
 }
 
 CommandReply ClientLink::logOn(const QString& userId, const QString& password)
@@ -139,6 +142,9 @@ CommandReply ClientLink::logOn(const QString& userId, const QString& password)
             m_user.clear();
             m_commandReply.clear();
             m_pollReply.clear();
+            m_session = {};
+            m_handshakeError.clear();
+            m_clientNonce = m_config.linkKey.isEmpty() ? QByteArray() : makeNonce();
             const QString name = m_config.workstation.isEmpty() ? QSysInfo::machineHostName() : m_config.workstation;
             m_workstation = model::toCodePage(name, WorkstationWidth);
             if (trimmed(m_workstation).isEmpty())
@@ -151,12 +157,14 @@ CommandReply ClientLink::logOn(const QString& userId, const QString& password)
         std::unique_lock lock(m_lock);
         m_commandReceived = false;
         m_handshaking = true;
-        sendRecord(m_command, m_commandSeq, "SCC", {}, std::nullopt, &m_lastCommandSeq);
+        // The authenticated mode sends the client's nonce in the "SCC" data.
+        const QByteArray greeting = m_clientNonce.isEmpty() ? QByteArray() : nonceField(m_clientNonce);
+        sendRecord(m_command, m_commandSeq, "SCC", greeting, std::nullopt, &m_lastCommandSeq);
         m_cv.wait_for(lock, std::chrono::milliseconds(m_config.timings.stepMs * m_config.timings.commandWaitSteps),
-                      [this] { return m_stop || m_connected.load(); });
+                      [this] { return m_stop || m_connected.load() || !m_handshakeError.isEmpty(); });
         m_handshaking = false;
         if (!m_connected)
-            return {false, failure};
+            return {false, m_handshakeError.isEmpty() ? failure : m_handshakeError};
         m_cv.notify_all();  // the poll thread may start
     }
     {
@@ -257,27 +265,72 @@ void ClientLink::commandReceiveLoop()
     }
 }
 
+std::optional<QByteArray> ClientLink::openReceived(LinkChannel channel, const QByteArray& datagram)
+{
+    if (m_config.linkKey.isEmpty())
+        return datagram;
+    QByteArray body;
+    const LinkSession::Verdict v = m_session.open(channel, datagram, &body);
+    if (v == LinkSession::Verdict::Ok)
+        return body;
+    // The answer to our "SCL" failing its MAC: the server holds another key.
+    if (v == LinkSession::Verdict::BadMac && channel == LinkChannel::Command && m_handshaking)
+        m_handshakeError = QStringLiteral("The link key does not match the server's at %1").arg(m_config.serverAddress);
+    return std::nullopt;
+}
+
+bool ClientLink::onGreeting(const QByteArray& datagram)
+{
+    // Only the reply to our own "SCC", while connecting, starts a handshake.
+    if (datagram.size() != RecordLength || datagram.first(CodeWidth) != "SCC" || !m_handshaking)
+        return false;
+    const Decoded greeting = decodeRecord(datagram, GreetingKey, UnsecuredSlot, {});
+    if (trimmed(greeting.record.sequence) != trimmed(m_lastCommandSeq))
+        return true;
+    const QByteArray data = trimmed(greeting.record.data);
+    if (data == LinkKeyRequiredText) {
+        m_handshakeError = m_config.linkKey.isEmpty()
+            ? QStringLiteral("The server at %1 requires a link key (LinkKeyFile)").arg(m_config.serverAddress)
+            : QStringLiteral("The server at %1 refused the link key handshake").arg(m_config.serverAddress);
+        m_cv.notify_all();
+        return true;
+    }
+    const QByteArray challenge = greeting.record.data.left(HandshakeWidth);
+    if (!allDigits(challenge) || greeting.record.slot < '1' || greeting.record.slot > '3')
+        return true;
+    if (!m_config.linkKey.isEmpty()) {
+        const auto serverNonce = parseNonceField(greeting.record.data.mid(HandshakeWidth));
+        if (!serverNonce) {
+            m_handshakeError = QStringLiteral("The server at %1 does not use a link key").arg(m_config.serverAddress);
+            m_cv.notify_all();
+            return true;
+        }
+        m_session = LinkSession(m_config.linkKey, m_clientNonce, *serverNonce, challenge, LinkSession::Side::Client);
+    }
+    m_handshake = answerOf(challenge.toInt());
+    m_key = slotKeyOf(m_handshake);
+    m_slot = greeting.record.slot;
+    m_commandReceived = false;
+    sendRecord(m_command, m_commandSeq, "SCL", handshakeText(m_handshake), m_key, &m_lastCommandSeq);
+    return true;
+}
+
 void ClientLink::onCommandRecord(const QByteArray& datagram)
 {
     std::lock_guard lock(m_lock);
-    const Decoded d = decodeRecord(datagram, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
+    if (!m_config.linkKey.isEmpty() && onGreeting(datagram))
+        return;
+    const auto body = openReceived(LinkChannel::Command, datagram);
+    if (!body) {
+        m_cv.notify_all();
+        return;
+    }
+    const Decoded d = decodeRecord(*body, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
     if (d.result == MatchResult::Rejected)
         return;
     if (d.result == MatchResult::NoMatch) {
-        // Only the reply to our own "SCC", while connecting, starts a handshake.
-        if (d.record.code != "SCC" || !m_handshaking)
-            return;
-        const Decoded greeting = decodeRecord(datagram, GreetingKey, UnsecuredSlot, {});
-        const QByteArray challenge = greeting.record.data.left(HandshakeWidth);
-        if (!allDigits(challenge) || greeting.record.slot < '1' || greeting.record.slot > '3')
-            return;
-        if (trimmed(greeting.record.sequence) != trimmed(m_lastCommandSeq))
-            return;
-        m_handshake = answerOf(challenge.toInt());
-        m_key = slotKeyOf(m_handshake);
-        m_slot = greeting.record.slot;
-        m_commandReceived = false;
-        sendRecord(m_command, m_commandSeq, "SCL", handshakeText(m_handshake), m_key, &m_lastCommandSeq);
+        if (m_config.linkKey.isEmpty())
+            onGreeting(datagram);
         return;
     }
     m_commandReply = trimmed(d.record.data);
@@ -314,7 +367,10 @@ void ClientLink::transactionReceiveLoop()
             continue;
         }
         std::lock_guard lock(m_lock);
-        const Decoded d = decodeRecord(r.bytes, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
+        const auto body = openReceived(LinkChannel::Transaction, r.bytes);
+        if (!body)
+            continue;
+        const Decoded d = decodeRecord(*body, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
         if (d.result != MatchResult::Match)
             continue;
         m_pollReply = d.record.data;

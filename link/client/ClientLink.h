@@ -4,6 +4,7 @@
 #include "link/client/OnlineTextBuffer.h"
 #include "link/client/StatusTables.h"
 #include "link/proto/Handshake.h"
+#include "link/proto/LinkAuth.h"
 #include "link/proto/LinkConstants.h"
 #include "link/proto/UdpSocket.h"
 
@@ -37,6 +38,9 @@ struct ClientLinkConfig {
     std::uint16_t clientCommandPort = ClientCommandPort;
     std::uint16_t clientTransactionPort = ClientTransactionPort;
     QString workstation;  // empty: the machine's host name
+    // The installation's link key (loadLinkKey); empty: the default wire
+    // format. With it the client speaks only the authenticated mode.
+    QByteArray linkKey;
     LinkTimings timings;
 };
 
@@ -94,6 +98,10 @@ private:
     void onCommandRecord(const QByteArray& datagram);
     void sendRecord(UdpSocket& socket, SequenceCounter& counter, const QByteArray& code, const QByteArray& data,
                     std::optional<std::uint8_t> key, QByteArray* sequence);
+    // The greeting (the "SCC" reply) while connecting; false when it is not one.
+    bool onGreeting(const QByteArray& datagram);
+    // The 249 record bytes of a received datagram; none when the session refuses it.
+    std::optional<QByteArray> openReceived(LinkChannel channel, const QByteArray& datagram);
     bool sleepFor(int ms);  // false when stopping
     void countFailure();
 
@@ -116,6 +124,9 @@ private:
     bool m_commandReceived = false, m_commandOk = false;
     bool m_pollReceived = false, m_pollOk = false;
     bool m_handshaking = false;
+    QByteArray m_clientNonce;  // of the current handshake (authenticated mode)
+    LinkSession m_session;
+    QString m_handshakeError;  // why the current handshake cannot succeed
     int m_lastIndex = NoTransactionIndex;
     bool m_busy = false;
     bool m_running = false;

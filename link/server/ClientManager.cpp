@@ -343,12 +343,46 @@ void ClientManager::reply(Request& r, const QByteArray& data, HandleResult& out)
     rep.ip = bytes(r.source);
     rep.workstation = bytes(s.workstation);
     rep.sequence = r.record.sequence;
-    out.out.push_back({LinkKind::Command, r.source, encodeRecord(rep, s.key, Sender::Server), {}});
+    out.out.push_back(
+        {LinkKind::Command, r.source, sealed(r.slot, LinkChannel::Command, encodeRecord(rep, s.key, Sender::Server)), {}});
+}
+
+void ClientManager::countForged(int slot, HandleResult& out)
+{
+    if (m_settings.forgedLimit <= 0)
+        return;
+    TClientRec& r = rec(slot);
+    const std::int64_t now = m_clock.tickMs();
+    if (r.forged == 0 || now - r.forgedSinceMs >= 1000) {
+        r.forged = 0;
+        r.forgedSinceMs = now;
+    }
+    if (++r.forged < m_settings.forgedLimit)
+        return;
+    event(QStringLiteral("S2"), {}, r.ipAddress, r.workstation);
+    out.out.push_back({LinkKind::Command, r.ipAddress, QByteArray(1, DroppedByte), r.serverAddress});
+    resetLocked(slot, true);
+}
+
+std::optional<QByteArray> ClientManager::openRecord(int slot, LinkChannel channel, QByteArrayView datagram)
+{
+    QByteArray body;
+    if (rec(slot).session.open(channel, datagram, &body) != LinkSession::Verdict::Ok)
+        return std::nullopt;
+    return body;
+}
+
+QByteArray ClientManager::sealed(int slot, LinkChannel channel, QByteArray record)
+{
+    LinkSession& session = rec(slot).session;
+    return session.active() ? session.seal(channel, record) : record;
 }
 
 HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const QString& source, const QString& local)
 {
     HandleResult out;
+    if (!isAllowed(m_settings.allowed, source))
+        return out;
     const DatagramKind kind = classifyDatagram(datagram);
     if (kind == DatagramKind::Connect) {
         allocate(source, local);
@@ -364,17 +398,22 @@ HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const
         out.out.push_back({LinkKind::Command, source, QByteArray(ConnectedText), {}});
         return out;
     }
-    if (kind != DatagramKind::Record || datagram.size() != RecordLength)
+    if (kind != DatagramKind::Record)
         return out;
-
-    std::lock_guard lock(m_table);
-    const QByteArrayView code = datagram.first(CodeWidth);
-    if (code == "SCC") {
+    // "SCC" is plain in both modes; in the authenticated mode every other
+    // record carries the trailer.
+    const bool authenticated = !m_settings.linkKey.isEmpty();
+    if (datagram.size() == RecordLength && datagram.first(CodeWidth) == "SCC") {
+        std::lock_guard lock(m_table);
         const Decoded d = decodeRecord(datagram, std::nullopt, UnsecuredSlot, {});
         onConnectionRequest(d.record, source, out);
         return out;
     }
-    if (code == "SCL") {
+    if (datagram.size() != (authenticated ? AuthRecordLength : RecordLength))
+        return out;
+
+    std::lock_guard lock(m_table);
+    if (datagram.first(CodeWidth) == "SCL") {
         onHandshake(datagram, source, out);
         return out;
     }
@@ -382,13 +421,31 @@ HandleResult ClientManager::handleCommandDatagram(QByteArrayView datagram, const
     if (!slot)
         return out;
     TClientRec& s = rec(*slot);
+    QByteArray body;
+    if (authenticated) {
+        const auto opened = openRecord(*slot, LinkChannel::Command, datagram);
+        if (!opened) {
+            countForged(*slot, out);
+            return out;
+        }
+        body = *opened;
+        datagram = body;
+    }
     const Decoded d = decodeRecord(datagram, s.key, char('0' + *slot), handshakeText(s.handshakeValue));
-    if (d.result != MatchResult::Match || !s.secured || trimmed(d.record.workstation).isEmpty())
+    if (d.result != MatchResult::Match) {
+        countForged(*slot, out);
+        return out;
+    }
+    if (!s.secured || trimmed(d.record.workstation).isEmpty())
         return out;
     const auto& rows = catalogue();
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& c) { return d.record.code == c.code; });
-    if (row == rows.end() || !acceptSequence(s.lastCommandSequence, d.record.sequence))
+    if (row == rows.end())
         return out;
+    if (!acceptSequence(s.lastCommandSequence, d.record.sequence)) {
+        countForged(*slot, out);
+        return out;
+    }
     if (row->needsUser && s.userName.trimmed().isEmpty())
         return out;
     Request r{*slot, d.record, source};
@@ -406,6 +463,20 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
         return;
     }
     TClientRec& s = rec(*slot);
+    LinkRecord rep = request;
+    rep.slot = char('0' + *slot);
+    rep.ip = bytes(source);
+    std::optional<QByteArray> clientNonce;
+    if (!m_settings.linkKey.isEmpty()) {
+        clientNonce = parseNonceField(request.data);
+        if (!clientNonce) {
+            // A client without the installation's key: told so, the slot left as it is.
+            rep.data = LinkKeyRequiredText;
+            out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server), {}});
+            event(QStringLiteral("S2"), {}, source);
+            return;
+        }
+    }
     const int challenge = drawChallenge(m_random);
     s.handshakeValue = challenge;
     if (s.secured)
@@ -414,11 +485,16 @@ void ClientManager::onConnectionRequest(const LinkRecord& request, const QString
     s.challenged = true;
     s.lastCommandSequence = -1;
     s.lastPollSequence = -1;
-    LinkRecord rep = request;
-    // Nothing about the server before a log-on: the rest of the data stays blank.
+    // Nothing about the server before a log-on: the rest of the data stays
+    // blank, but for the server's nonce in the authenticated mode.
     rep.data = handshakeText(challenge);
-    rep.slot = char('0' + *slot);
-    rep.ip = bytes(source);
+    s.session = {};
+    if (clientNonce) {
+        const QByteArray serverNonce = makeNonce();
+        s.session = LinkSession(m_settings.linkKey, *clientNonce, serverNonce, handshakeText(challenge),
+                                LinkSession::Side::Server);
+        rep.data += nonceField(serverNonce);
+    }
     out.out.push_back({LinkKind::Command, source, encodeRecord(rep, GreetingKey, Sender::Server), {}});
 }
 
@@ -440,7 +516,12 @@ void ClientManager::onHandshake(QByteArrayView datagram, const QString& source, 
     const int expected = answerOf(s.handshakeValue);
     s.handshakeValue = expected;
     s.key = slotKeyOf(expected);
-    const Decoded d = decodeRecord(datagram, s.key, char('0' + *slot), handshakeText(expected));
+    // In the authenticated mode a record that fails its MAC is an answer
+    // from a client without the right key: it fails like a wrong answer.
+    QByteArray body = datagram.toByteArray();
+    if (!m_settings.linkKey.isEmpty())
+        body = openRecord(*slot, LinkChannel::Command, datagram).value_or(QByteArray());
+    const Decoded d = decodeRecord(body, s.key, char('0' + *slot), handshakeText(expected));
     s.userName.clear();
     s.workstation = text(d.record.workstation).left(WorkstationWidth);
     Request r{*slot, d.record, source};
@@ -457,7 +538,9 @@ void ClientManager::onHandshake(QByteArrayView datagram, const QString& source, 
 HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, const QString& source)
 {
     HandleResult out;
-    if (classifyDatagram(datagram) != DatagramKind::Record || datagram.size() != RecordLength)
+    const bool authenticated = !m_settings.linkKey.isEmpty();
+    if (!isAllowed(m_settings.allowed, source) || classifyDatagram(datagram) != DatagramKind::Record
+        || datagram.size() != (authenticated ? AuthRecordLength : RecordLength))
         return out;
     if (datagram[0] != 'S' || datagram[1] != 'G' || datagram[2] < '1' || datagram[2] > '3')
         return out;
@@ -466,12 +549,30 @@ HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, c
     TClientRec& s = rec(slot);
     if (!s.inUse || s.ipAddress != source)
         return out;
+    QByteArray body;
+    if (authenticated) {
+        const auto opened = openRecord(slot, LinkChannel::Transaction, datagram);
+        if (!opened) {
+            countForged(slot, out);
+            return out;
+        }
+        body = *opened;
+        datagram = body;
+    }
     const Decoded d = decodeRecord(datagram, s.key, char('0' + slot), handshakeText(s.handshakeValue));
-    if (d.result != MatchResult::Match || !s.secured || trimmed(d.record.workstation).isEmpty())
+    if (d.result != MatchResult::Match) {
+        countForged(slot, out);
+        return out;
+    }
+    if (!s.secured || trimmed(d.record.workstation).isEmpty())
         return out;
     const QByteArray index = d.record.data.left(PollReplyIndexWidth);
-    if (!allDigits(index) || !acceptSequence(s.lastPollSequence, d.record.sequence))
+    if (!allDigits(index))
         return out;
+    if (!acceptSequence(s.lastPollSequence, d.record.sequence)) {
+        countForged(slot, out);
+        return out;
+    }
     const TransactionRing::Next next = m_rings[std::size_t(slot - 1)].next(index.toInt());
     s.timeOut = m_settings.logOutTime;
     LinkRecord rep;
@@ -483,7 +584,8 @@ HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, c
     rep.ip = bytes(source);
     rep.workstation = bytes(s.workstation);
     rep.sequence = d.record.sequence;
-    out.out.push_back({LinkKind::Transaction, source, encodeRecord(rep, s.key, Sender::Server), {}});
+    out.out.push_back(
+        {LinkKind::Transaction, source, sealed(slot, LinkChannel::Transaction, encodeRecord(rep, s.key, Sender::Server)), {}});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AllowList.h"
 #include "common/model/TransactionBuilder.h"
 #include "link/server/ClientSlot.h"
 #include "link/server/CommandQueue.h"
@@ -57,6 +58,11 @@ struct ClientManagerSettings {
     int logOnLockSeconds = 300;   // lock-out, and the quiet time after which failures are forgotten
     int logOnMaxDelayMs = 5000;   // the answer delay of a failed log-on doubles from 250 ms up to this
     int secureWithin = 10;  // seconds a slot may stay unsecured before it is freed; 0: only LogOutTime
+    int forgedLimit = 5;    // records failing a slot's match within one second that reset it; 0: never
+    AllowList allowed{};    // [Client] Allow: client addresses served; empty: everyone
+    // The installation's link key ([Client] LinkKeyFile); empty: the default
+    // wire format. When set, every client must use the authenticated mode.
+    QByteArray linkKey{};
 };
 
 using GridRow = std::array<QString, 8>;
@@ -142,6 +148,12 @@ private:
     void populateDone();
     std::optional<int> findLocked(const QString& address) const;
     bool acceptSequence(int& last, QByteArrayView sequence) const;
+    // A record that failed the slot's match; the limit within a second
+    // resets the slot as a drop ("S2", the dropped byte, "S1").
+    void countForged(int slot, HandleResult& out);
+    // The 249 bytes of a record of the slot's session; none when it fails.
+    std::optional<QByteArray> openRecord(int slot, LinkChannel channel, QByteArrayView datagram);
+    QByteArray sealed(int slot, LinkChannel channel, QByteArray record);
     void event(const QString& code, const QString& card, const QString& ip, const QString& workstation = {},
                const QString& detail = {}, const QString& bus = {}, const QString& unit = {});
     void reply(Request& r, const QByteArray& data, HandleResult& out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/proto/LinkAuth.h"
 #include "link/proto/LinkConstants.h"
 
 #include <QDateTime>
@@ -34,6 +35,12 @@ struct TClientRec {
     // a record not ahead of it is a replay and is dropped.
     int lastCommandSequence = -1;
     int lastPollSequence = -1;
+    // Records that failed the slot's match, counted from forgedSinceMs
+    // (the clock's tick); a few within a second reset the slot.
+    int forged = 0;
+    std::int64_t forgedSinceMs = 0;
+    // The authenticated mode's session, from the "SCC" answer on.
+    LinkSession session;
 };
 
 // What the command thread reads of a slot.

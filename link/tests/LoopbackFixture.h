@@ -84,6 +84,12 @@ bool eventually(F condition, int timeoutMs = 10000)
 // as the monitor would.
 class LoopbackFixture : public ::testing::Test {
 protected:
+    explicit LoopbackFixture(ClientManagerSettings settings = ClientManagerSettings{3, "/srv", 600})
+        : manager{std::move(settings), [this](const model::TransInput& in) { record(in); }, users, services, rebuild,
+                  &port, SystemClock::instance()}
+    {
+    }
+
     void SetUp() override
     {
         ServerLinkConfig cfg;
@@ -129,9 +135,10 @@ protected:
         }
     }
 
-    ClientLink& client(int host, int commandWaitSteps = 200)
+    ClientLink& client(int host, int commandWaitSteps = 200, QByteArray linkKey = {})
     {
         ClientLinkConfig c;
+        c.linkKey = std::move(linkKey);
         c.serverAddress = serverAddress;
         c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
         c.serverCommandPort = server->commandPort();
@@ -193,8 +200,7 @@ protected:
     FakeCommandPort port;
     std::mutex eventLock;
     std::vector<model::TransInput> events;
-    ClientManager manager{ClientManagerSettings{3, "/srv", 600}, [this](const model::TransInput& in) { record(in); }, users,
-                          services, rebuild, &port, SystemClock::instance()};
+    ClientManager manager;
     CommandExecutor executor{port, [this](const model::TransInput& in) { record(in); }, 0, [](int) {}};
     CommandThread commandThread{manager, executor};
     ServerLinkConfig config;

@@ -87,7 +87,9 @@ struct WireClient {
 
 class ServerFixture : public ::testing::Test {
 protected:
-    ServerFixture()
+    explicit ServerFixture(ClientManagerSettings settings = ClientManagerSettings{5, "/srv", 600})
+        : manager{std::move(settings), [this](const model::TransInput& in) { events.push_back(in); }, users, services,
+                  rebuild, &port, clock}
     {
         users.rows["TAVRIN"] = {"Tavrin", "Ridara"};
         users.rows["ANNA"] = {"Anna", "pw"};
@@ -144,8 +146,7 @@ protected:
     KeptRebuildRequests rebuild;
     std::vector<model::TransInput> events;
     FakeCommandPort port;
-    ClientManager manager{ClientManagerSettings{5, "/srv", 600}, [this](const model::TransInput& in) { events.push_back(in); },
-                          users, services, rebuild, &port, clock};
+    ClientManager manager;
 };
 
 }  // namespace gv::link::test
