@@ -1,5 +1,6 @@
 #include "server/app/HeadlessOptions.h"
 
+#include "common/AllowList.h"
 #include "common/FileModes.h"
 #include "server/feed/FeedServer.h"
 
@@ -115,6 +116,20 @@ const std::vector<Option>& table()
         {"client-address", true,
          [](ServerOptions& o, const QString& v) { o.core.link.bindAddress = v.trimmed(); return QString(); },
          "address the client links listen on; default 0.0.0.0"},
+        {"client-allow", true,
+         [](ServerOptions& o, const QString& v) {
+             QString error;
+             if (!parseAllowList(v, &error))
+                 return QStringLiteral("client-allow: ") + error;
+             o.core.clientAllow = v.trimmed();
+             return QString();
+         },
+         "client addresses and subnets served on the client links, comma-separated (10.1.0.0/16);"
+         " default [Client] Allow of GVCSSVR.INI (empty: all)"},
+        {"link-key-file", true,
+         [](ServerOptions& o, const QString& v) { o.core.linkKeyFile = v.trimmed(); return QString(); },
+         "file of the installation's link key: clients must use the authenticated link mode;"
+         " default [Client] LinkKeyFile of GVCSSVR.INI (empty: the default mode)"},
         {"command-port", true,
          [](ServerOptions& o, const QString& v) { return setPort(o.core.link.commandPort, v, "command-port"); },
          "server command port; default 6189"},

@@ -22,6 +22,9 @@ struct ServerCoreConfig {
 
     // The client links (command and transaction datagrams).
     link::ServerLinkConfig link;
+    // Laid over [Client] Allow and [Client] LinkKeyFile of "GVCSSVR.INI" when set.
+    std::optional<QString> clientAllow;  // client addresses and subnets; empty: everyone
+    std::optional<QString> linkKeyFile;  // empty: the default wire format
 
     // The transaction feed; -1 leaves it closed, 0 picks a free port.
     int feedPort = 1024;

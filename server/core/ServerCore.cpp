@@ -8,6 +8,7 @@
 #include "common/db/DbError.h"
 #include "common/db/Table.h"
 #include "common/model/TransLines.h"
+#include "link/proto/LinkAuth.h"
 #include "controllers/CommandTable.h"
 #include "server/housekeeping/DuplicateCards.h"
 #include "server/store/LogFiles.h"
@@ -181,6 +182,8 @@ bool TServerCore::start(QString* error)
     link::ClientManagerSettings clientSettings;
     clientSettings.logOutTime = m_ini.logOutTime;
     clientSettings.suspendLimit = m_ini.suspendLimit;
+    clientSettings.forgedLimit = m_ini.forgedLimit;
+    configureClientGuard(clientSettings);
     clientSettings.serverFolder = QDir::toNativeSeparators(m_config.programFolder);
     m_manager = std::make_unique<link::ClientManager>(std::move(clientSettings), events, m_users, *m_services,
                                                       m_rebuild, m_comm.get(), m_clock);
@@ -235,6 +238,30 @@ server::LogoutOutcome TServerCore::logout(const server::PasswordPrompt& prompt)
     if (outcome == server::LogoutOutcome::LoggedOut)
         m_rebuildWorker->setRunning(false);
     return outcome;
+}
+
+void TServerCore::configureClientGuard(link::ClientManagerSettings& settings)
+{
+    m_linkGuardError.clear();
+    QString allowError;
+    const auto allowed = parseAllowList(m_config.clientAllow.value_or(m_ini.clientAllow), &allowError);
+    if (allowed)
+        settings.allowed = *allowed;
+    else
+        m_linkGuardError = QStringLiteral("allow-list: ") + allowError;
+    const QString keyFile = m_config.linkKeyFile.value_or(m_ini.linkKeyFile);
+    if (keyFile.isEmpty())
+        return;
+    // A relative name is one in the program folder.
+    const link::LinkKeyFile key = link::loadLinkKey(QDir(m_config.programFolder).absoluteFilePath(keyFile));
+    if (!key.warning.isEmpty())
+        message(key.warning);
+    if (key.key.isEmpty()) {
+        m_linkGuardError = key.error;
+        message(QStringLiteral("Client links: ") + key.error);
+        return;
+    }
+    settings.linkKey = key.key;
 }
 
 void TServerCore::createRebuild(const std::function<QString(const QString&)>& tr)
@@ -370,6 +397,12 @@ bool TServerCore::activate(const BusPorts& ports, QString* error)
     readParameters();
     m_comm->setPollingEnabled(true);
     QString why;
+    // A client setting that cannot be read keeps the links closed rather than open to all.
+    if (!m_linkGuardError.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("client links: ") + m_linkGuardError;
+        return false;
+    }
     if (!m_linkServer->start(&why)) {
         if (error)
             *error = QStringLiteral("client links: ") + why;

@@ -174,6 +174,8 @@ private:
     void readParameters();
     void checkDuplicateCards();
     void createRebuild(const std::function<QString(const QString&)>& tr);
+    // The client allow-list and link key of the settings and options.
+    void configureClientGuard(link::ClientManagerSettings& settings);
     void stopRebuild();
 
     ServerCoreConfig m_config;
@@ -239,6 +241,7 @@ private:
     bool m_started = false;
     bool m_active = false;
     bool m_linkOpen = false;
+    QString m_linkGuardError;  // an unreadable client allow-list or link key: the links stay closed
     bool m_shutDown = false;
     bool m_drained = false;
 };

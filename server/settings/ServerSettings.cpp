@@ -27,6 +27,9 @@ ServerIni TServerSettings::loadServerIni()
     s.ipcPort = ini.readWriteInteger("Port", "IPC", d.ipcPort);
     s.logOutTime = ini.readWriteInteger("Client", "LogOutTime", d.logOutTime);
     s.suspendLimit = ini.readWriteInteger("Client", "SuspendLimit", d.suspendLimit);
+    s.clientAllow = ini.readWriteString("Client", "Allow", d.clientAllow).trimmed();
+    s.linkKeyFile = ini.readWriteString("Client", "LinkKeyFile", d.linkKeyFile).trimmed();
+    s.forgedLimit = ini.readWriteInteger("Client", "ForgedLimit", d.forgedLimit);
     s.dbPort = ini.readWriteInteger("Port", "DB", d.dbPort);
     s.serverId = ini.readWriteString("ID", "Server", d.serverId);
     s.saveTransactions = ini.readWriteString("Logging", "Save Transaction To DBF", d.saveTransactions);

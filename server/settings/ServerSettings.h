@@ -22,6 +22,9 @@ struct ServerIni {
     bool sqlScript = false;  // [Security] SqlScript: 1 enables the SQL script window (it runs any statement)
     QString feedAddress = "0.0.0.0";  // [Feed] Address: address the transaction feed listens on
     QString feedAllow;                // [Feed] Allow: client addresses and subnets served by the feed; empty: all
+    QString clientAllow;    // [Client] Allow: addresses and subnets of the clients served; empty: all
+    QString linkKeyFile;    // [Client] LinkKeyFile: the installation's link key; empty: the default wire format
+    int forgedLimit = 5;    // [Client] ForgedLimit: records failing a slot's match within a second that reset it (0: never)
 };
 
 // The server's keys of the shared "Tavrin.ini".

@@ -33,16 +33,23 @@ TEST(ServerSettings, MissingKeysAreWrittenWithDefaults)
     EXPECT_EQ(ini.readString("Security", "SqlScript", ""), "0");
     EXPECT_EQ(ini.readString("Feed", "Address", ""), "0.0.0.0");
     EXPECT_EQ(ini.readString("Feed", "Allow", "?"), "");
+    EXPECT_EQ(ini.readString("Client", "Allow", "?"), "");
+    EXPECT_EQ(ini.readString("Client", "LinkKeyFile", "?"), "");
+    EXPECT_EQ(ini.readString("Client", "ForgedLimit", ""), "5");
 }
 
 TEST(ServerSettings, StoredValuesWinAndUserIdIsRewritten)
 {
     gv::test::TempDir dir;
-    dir.write("gvcssvr.ini", "[Client]\r\nLogOutTime=300\r\nSuspendLimit=45\r\n[UserId]\r\nData=Anna\r\n");
+    dir.write("gvcssvr.ini", "[Client]\r\nLogOutTime=300\r\nSuspendLimit=45\r\nAllow= 10.1.0.0/16 \r\n"
+                             "LinkKeyFile=/etc/gv/link.key\r\nForgedLimit=9\r\n[UserId]\r\nData=Anna\r\n");
     TServerSettings settings(dir.path());
     const ServerIni s = settings.loadServerIni();
     EXPECT_EQ(s.logOutTime, 300);
     EXPECT_EQ(s.suspendLimit, 45);
+    EXPECT_EQ(s.clientAllow, "10.1.0.0/16");
+    EXPECT_EQ(s.linkKeyFile, "/etc/gv/link.key");
+    EXPECT_EQ(s.forgedLimit, 9);
     EXPECT_EQ(s.userId, "Anna");
     ASSERT_TRUE(settings.saveUserId("Bob"));
     EXPECT_EQ(settings.loadServerIni().userId, "Bob");

@@ -149,8 +149,10 @@ int main(int argc, char** argv)
                                         "0");
     const QCommandLineOption codePage("codepage", "Code page of the installation's texts: 1252, GBK, Big5, 1251.",
                                       "name", "1252");
+    const QCommandLineOption linkKeyFile("link-key-file",
+                                         "File of the installation's link key: the authenticated link mode.", "file");
     p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource,
-                  codePage, waitServer});
+                  codePage, waitServer, linkKeyFile});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -173,6 +175,14 @@ int main(int argc, char** argv)
     cfg.clientCommandPort = std::uint16_t(portList[2].toUInt());
     cfg.clientTransactionPort = std::uint16_t(portList[3].toUInt());
     cfg.workstation = p.value(workstation);
+    if (p.isSet(linkKeyFile)) {
+        const gv::link::LinkKeyFile key = gv::link::loadLinkKey(p.value(linkKeyFile));
+        if (!key.warning.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(key.warning));
+        if (key.key.isEmpty())
+            return fail(key.error);
+        cfg.linkKey = key.key;
+    }
     ClientLink link(cfg);
     if (!link.startError().isEmpty())
         return fail(link.startError());

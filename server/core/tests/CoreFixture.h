@@ -164,9 +164,11 @@ protected:
         }
     }
 
-    link::ClientLink& client(int host)
+    link::ClientLink& client(int host, QByteArray linkKey = {}, int commandWaitSteps = 200)
     {
         link::ClientLinkConfig c;
+        c.linkKey = std::move(linkKey);
+        c.timings.commandWaitSteps = commandWaitSteps;
         c.serverAddress = QStringLiteral("127.0.0.1");
         c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
         c.serverCommandPort = core->linkServer().commandPort();

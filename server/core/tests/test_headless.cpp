@@ -185,6 +185,8 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.core.feedPort, 1024);
              EXPECT_FALSE(o.core.feedAddress.has_value());  // [Feed] Address of GVCSSVR.INI
              EXPECT_FALSE(o.core.feedAllow.has_value());
+             EXPECT_FALSE(o.core.clientAllow.has_value());  // [Client] Allow and LinkKeyFile of GVCSSVR.INI
+             EXPECT_FALSE(o.core.linkKeyFile.has_value());
              EXPECT_EQ(o.core.link.commandPort, 6189);
          }},
         {"file, then the command line wins", {"--config", file, "--bus0=/dev/pts/7", "--password-file", pwFile}, {},
@@ -211,6 +213,13 @@ TEST(HeadlessOptions, ParseFromTheCommandLineTheFileAndTheEnvironment)
              EXPECT_EQ(o.core.feedAddress.value_or(QHostAddress()), QHostAddress(QHostAddress::LocalHostIPv6));
              EXPECT_EQ(o.core.feedAllow.value_or(QString()), u"::1");
          }},
+        {"client allow-list and link key", {"--client-allow=10.1.0.0/16; 192.168.1.7", "--link-key-file", "/etc/gv/link.key"},
+         {},
+         [](const app::ServerOptions& o) {
+             EXPECT_EQ(o.core.clientAllow.value_or(QString()), u"10.1.0.0/16; 192.168.1.7");
+             EXPECT_EQ(o.core.linkKeyFile.value_or(QString()), u"/etc/gv/link.key");
+         }},
+        {"bad client allow-list", {"--client-allow", "10.1.0.0/16, gate.example"}, "client-allow", {}},
         {"bad feed address", {"--feed-address", "gate.example"}, "feed-address", {}},
         {"bad feed allow-list", {"--feed-allow", "10.0.0.0/99"}, "feed-allow", {}},
         {"unknown option", {"--colour", "red"}, "unknown option", {}},

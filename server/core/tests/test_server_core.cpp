@@ -306,3 +306,41 @@ TEST(CoreFeed, AddressAndAllowListFromTheIniOrTheOptions)
         ASSERT_TRUE(core.shutdown());
     }
 }
+
+TEST_F(CoreFixture, TheLinkKeyAndAllowListOfTheIniGuardTheClientLinks)
+{
+    const QByteArray key = QByteArray(32, '\x3C');
+    QFile::setPermissions(dir.write(QStringLiteral("link.key"), key.toHex() + "\n"),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    dir.write(QStringLiteral("GVCSSVR.INI"), "[Client]\r\nLinkKeyFile=link.key\r\nAllow=127.0.0.2, 127.0.0.4\r\n");
+    run(config());
+    link::ClientLink& keyed = client(2, key);
+    ASSERT_TRUE(keyed.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+    EXPECT_EQ(keyed.sendCommand(QStringLiteral("SSC"), {}, true).text.size(), 64);
+    // The log-in comes back over the sealed transaction link.
+    EXPECT_TRUE(waitFor([&] {
+        const auto& got = taken(keyed);
+        return std::any_of(got.begin(), got.end(), [](const model::TOnlineTrans& t) { return t.code.str() == u"SG"; });
+    }));
+
+    const link::CommandReply plain = client(4, {}, 40).logOn(QStringLiteral("Anna"), QStringLiteral("pw"));
+    EXPECT_FALSE(plain.ok);
+    EXPECT_TRUE(plain.text.contains(u"requires a link key")) << plain.text.toStdString();
+    // Not on the allow-list: not even the connect byte is answered.
+    const link::CommandReply stranger = client(3, key, 40).logOn(QStringLiteral("Anna"), QStringLiteral("pw"));
+    EXPECT_FALSE(stranger.ok);
+    EXPECT_TRUE(stranger.text.startsWith(u"Connection Error")) << stranger.text.toStdString();
+    EXPECT_FALSE(core->clientManager().findSlot(QStringLiteral("127.0.0.3")));
+}
+
+TEST_F(CoreFixture, AnUnreadableLinkKeyFileKeepsTheClientLinksClosed)
+{
+    dir.write(QStringLiteral("GVCSSVR.INI"), "[Client]\r\nLinkKeyFile=missing.key\r\n");
+    core = std::make_unique<TServerCore>(config(), boxes);
+    QString error;
+    ASSERT_TRUE(core->start(&error)) << error.toStdString();
+    ASSERT_EQ(core->login(QStringLiteral("GvcsServer"), QStringLiteral("Tavrin"), QStringLiteral("Ridara")),
+              server::LoginOutcome::LoggedIn);
+    EXPECT_FALSE(core->activate(BusPorts{}, &error));
+    EXPECT_TRUE(error.contains(u"missing.key")) << error.toStdString();
+}
