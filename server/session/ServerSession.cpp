@@ -160,6 +160,15 @@ bool TServerSession::confirmPassword(const QString& entered)
     return false;
 }
 
+bool TServerSession::changePassword(const QString& password)
+{
+    if (!m_loggedIn || !m_db || !db::setOperatorPassword(*m_db, m_op.userId, password, m_policy))
+        return false;
+    if (const auto stored = db::readOperatorPassword(*m_db, m_op.userId))
+        m_op.passwordHash = stored->hash;
+    return true;
+}
+
 bool TServerSession::sqlScriptAllowed() const
 {
     return m_loggedIn && m_sqlScriptEnabled && m_rights.allows(ServerMenuItem::SqlScript);

@@ -96,6 +96,10 @@ public:
     // "Password Entry": the operator's password (trailing blanks removed, exact
     // case, checked against the hash of the log-in) or "Wrong Password".
     bool confirmPassword(const QString& entered);
+    // A new password for the operator logged in (a new hash in CSUSERCS);
+    // later confirmations check it. False when nobody is logged in or the
+    // row is gone; a database failure throws DbError.
+    bool changePassword(const QString& password);
 
     LogoutOutcome logout(bool alarmPending, const PasswordPrompt& prompt);
 

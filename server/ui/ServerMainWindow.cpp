@@ -11,6 +11,7 @@
 #include "server/core/ServerCore.h"
 #include "server/ui/HousekeepingActions.h"
 #include "server/ui/LoginDialog.h"
+#include "server/ui/NewPasswordDialog.h"
 #include "server/ui/PasswordDialog.h"
 #include "server/ui/PopulateWindow.h"
 #include "server/ui/ReadOnlyWindows.h"
@@ -537,7 +538,7 @@ bool ServerMainWindow::defaultRelogin()
 {
     QString user = m_lastUserId.isEmpty() ? m_core.serverIni().userId : m_lastUserId;
     for (;;) {
-        const auto outcome = runLogin(m_core, m_boxes, user, this);
+        const auto outcome = runLoginReplacingSeeded(m_core, m_boxes, user, this);
         if (outcome == server::LoginOutcome::LoggedIn) {
             m_lastUserId = user;
             return true;

@@ -5,6 +5,7 @@
 #include "server/core/ServerCore.h"
 #include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"
+#include "server/ui/NewPasswordDialog.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerMainWindow.h"
 
@@ -32,7 +33,7 @@ bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const Star
 {
     const QString title = QString::fromLatin1(server::kServerTitle);
     QString user = choices.userId.isEmpty() ? core.serverIni().userId : choices.userId;
-    if (loginEndsProgram(runLogin(core, boxes, user, nullptr, {choices.dataSource, choices.password})))
+    if (loginEndsProgram(runLoginReplacingSeeded(core, boxes, user, nullptr, {choices.dataSource, choices.password})))
         return false;
     const auto ports = chooseBusPorts(core.config().programFolder, choices);
     if (!ports)

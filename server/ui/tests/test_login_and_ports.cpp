@@ -6,6 +6,7 @@
 #include "server/ui/ConnectionListDialog.h"
 #include "server/ui/DuplicateCardsWindow.h"
 #include "server/ui/LoginDialog.h"
+#include "server/ui/NewPasswordDialog.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerWindow.h"
 
@@ -223,6 +224,14 @@ TEST_F(LoginFixture, CommandLineChoicesPreselectTheLogInAndThePorts)
         shown << l->userEdit()->text() << l->passwordEdit()->text() << l->serverBox()->currentText();
         return int(QDialog::Accepted);
     });
+    // The seeded password must be replaced before the log-in goes on.
+    steps.push_back([](QDialog& d) {
+        auto* n = qobject_cast<NewPasswordDialog*>(&d);
+        n->passwordEdit()->setText(QStringLiteral("Fresh7"));
+        n->againEdit()->setText(QStringLiteral("Fresh7"));
+        n->okButton()->click();
+        return n->result();
+    });
     for (int bus = 0; bus < 2; ++bus)
         steps.push_back([&](QDialog& d) {
             shown << qobject_cast<PortDialog*>(&d)->portBox()->currentText();
@@ -239,7 +248,8 @@ TEST_F(LoginFixture, CommandLineChoicesPreselectTheLogInAndThePorts)
     ASSERT_TRUE(startServerWindow(*core, boxes, choices)) << (boxes.shown().empty() ? "" : boxes.last().text.toStdString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Tavrin"), QStringLiteral("Ridara"), QStringLiteral("GvcsServer"),
                                   sim.serialPath(0), QStringLiteral("None")}));
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("Select Bus 0 Comm Port"),
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("New Password"),
+                                   QStringLiteral("Select Bus 0 Comm Port"),
                                    QStringLiteral("Select Bus 1 Comm Port"), QStringLiteral("Reload Card User List")}));
     EXPECT_TRUE(duplicateLines.contains(QStringLiteral("Duplicated card number : 100001")))
         << duplicateLines.join(u'|').toStdString();
