@@ -73,6 +73,19 @@ TEST(LinkAuth, SealedRecordsFollowTheDocumentedLayout)
     EXPECT_EQ(opened, record("SGT"));
 }
 
+TEST(LinkAuth, KeysAndTrailerMatchTheWorkedExampleOfTheProtocolNotes)
+{
+    // Computed with another HMAC implementation (docs/link-protocol.md).
+    EXPECT_EQ(LinkSession::directionKey(Key, "GV-LINK-C2S", ClientNonce, ServerNonce, Challenge).toHex(),
+              "4104a86eacf9380238b2adae5940466d0cab4c65cdefbd511c95c1220704392a");
+    EXPECT_EQ(LinkSession::directionKey(Key, "GV-LINK-S2C", ClientNonce, ServerNonce, Challenge).toHex(),
+              "ba959dc34db69968f6e0cba2df4f32d36532d2f668ecae6fb6dade99bba76b20");
+    LinkSession client = side(LinkSession::Side::Client);
+    const QByteArray body = "STR" + QByteArray(246, ' ');
+    EXPECT_EQ(client.seal(LinkChannel::Command, body).mid(RecordLength).toHex(),
+              "00000001dfba1fda03ac8d5040d4fcddc1a611a5");
+}
+
 TEST(LinkAuth, ForgedReflectedAndMisroutedRecordsAreRefused)
 {
     LinkSession client = side(LinkSession::Side::Client);
