@@ -190,7 +190,9 @@ int main(int argc, char** argv)
     // A server still starting does not answer the greeting; a refusal ends the wait at once.
     QDeadlineTimer connectBy(std::chrono::seconds(std::max(0, p.value(waitServer).toInt())));
     CommandReply logon = link.logOn(p.value(user), p.value(password));
-    while (!logon.ok && !link.isConnected() && !link.isDroppedByServer() && !connectBy.hasExpired()) {
+    // A link-key refusal is a refusal too: it says why instead of "Connection Error".
+    while (!logon.ok && !link.isConnected() && !link.isDroppedByServer() && !connectBy.hasExpired()
+           && logon.text.startsWith(QLatin1String("Connection Error"))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         logon = link.logOn(p.value(user), p.value(password));
     }
