@@ -516,6 +516,8 @@ void Table::post()
         }
     }
     const Engine engine = m_db.engine();
+    const bool inserting = m_state == State::Insert;
+    const bool writes = inserting || !names.isEmpty();
     if (m_state == State::Insert) {
         QString sql;
         if (names.isEmpty()) {
@@ -562,7 +564,10 @@ void Table::post()
         for (const auto& [i, b] : m_row->bytes)
             posted.bytes.emplace(i, b);
     m_state = State::Browse;
+    const QStringList values = posted.values;
     setCurrent(std::move(posted));
+    if (writes && m_changeListener)
+        m_changeListener(*this, inserting ? Change::Inserted : Change::Edited, values);
 }
 
 // The UPDATE of the changed columns, in column order.
@@ -594,6 +599,7 @@ void Table::remove()
     q.bindValue(0, m_row->id);
     execOrThrow(q, sql);
     q.finish();
+    const QStringList removed = m_row->values;
     // The following row becomes current; after the last one, the new last.
     if (m_ahead.empty() && !m_aheadComplete)
         fillBuffer();
@@ -602,9 +608,11 @@ void Table::remove()
         m_ahead.pop_front();
         m_row = std::move(next);
         m_eof = false;
-        return;
+    } else {
+        last();
     }
-    last();
+    if (m_changeListener)
+        m_changeListener(*this, Change::Deleted, removed);
 }
 
 void Table::emptyTable()

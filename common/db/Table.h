@@ -85,6 +85,13 @@ public:
     // last row becomes current.
     void findNearest(const QStringList& values);
 
+    // What a post or a delete did to the database.
+    enum class Change { Inserted, Edited, Deleted };
+    // Called after each post that wrote a row and after each delete, with the
+    // row's values per column (a deleted row's as they were).
+    using ChangeListener = std::function<void(const Table&, Change, const QStringList& values)>;
+    void setChangeListener(ChangeListener listener) { m_changeListener = std::move(listener); }
+
     void insert();
     void append() { insert(); }
     void edit();
@@ -137,6 +144,7 @@ private:
     QHash<QByteArray, QString> m_updateSql;  // UPDATE per set of changed columns
     mutable QHash<QString, int> m_columnIndex;  // column names as callers spell them
     std::vector<std::pair<QString, Calculated>> m_calculated;
+    ChangeListener m_changeListener;
 
     State m_state = State::Inactive;
     std::optional<Row> m_row;

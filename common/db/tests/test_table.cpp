@@ -204,6 +204,46 @@ TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
     EXPECT_EQ(t.recordCount(), 0);
 }
 
+// The change listener hears every post that wrote a row and every delete,
+// with the values the database now holds (a deleted row's as they were), and
+// nothing for an edit that changed nothing, a cancel or a failed post.
+TEST_P(TableTest, TheChangeListenerHearsEachWriteWithItsValues)
+{
+    Table t(db(), QStringLiteral("CJOB"));
+    t.setIndexName(QStringLiteral("I_KNAME"));
+    t.open();
+    QStringList heard;
+    t.setChangeListener([&](const Table& table, Table::Change change, const QStringList& values) {
+        const int name = table.definition().columnIndex(QStringLiteral("T_NAME"));
+        const int desc = table.definition().columnIndex(QStringLiteral("T_DESC"));
+        const char* kind = change == Table::Change::Inserted ? "A" : change == Table::Change::Edited ? "E" : "D";
+        heard << QLatin1String(kind) + u':' + values[name] + u'/' + values[desc];
+    });
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("B")}, {QStringLiteral("T_DESC"), QStringLiteral("one")}});
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("C")}});
+    ASSERT_TRUE(t.findKey({QStringLiteral("B")}));
+    t.edit();
+    t.post();  // nothing changed: nothing written
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("two"));
+    t.cancel();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("three"));
+    t.close();  // closing posts the pending edit
+    t.open();
+    t.remove();
+
+    auto other = reconnect();
+    Table seen(*other, QStringLiteral("CJOB"));
+    seen.open();
+    seen.remove();  // C, still current in t
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("lost"));
+    EXPECT_THROW(t.post(), DbError);
+
+    EXPECT_EQ(heard, (QStringList{"A:B/one", "A:C/", "E:B/three", "D:B/three"}));
+}
+
 // Edits of different columns in turn, with names in any letter case: each
 // post writes the columns it changed and only those.
 TEST_P(TableTest, EachPostWritesTheColumnsItChanged)
