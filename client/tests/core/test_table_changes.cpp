@@ -6,10 +6,11 @@
 namespace gv::client {
 namespace {
 
-using core::test::CoreFixture;
 using core::test::waitFor;
 
-TEST_F(CoreFixture, PostingATimeZoneMakesTheServerRecordDataChangedForItsTable)
+class ClientTableChanges : public core::test::CoreFixture {};
+
+TEST_F(ClientTableChanges, PostingATimeZoneMakesTheServerRecordDataChangedForItsTable)
 {
     run(config());
     link::ClientLink& a = client(2);
@@ -30,7 +31,7 @@ TEST_F(CoreFixture, PostingATimeZoneMakesTheServerRecordDataChangedForItsTable)
 
     const auto dataChanged = [&](const QString& table) {
         for (const auto& t : taken(a))
-            if (t.code.str() == u"S3" && t.description.str().contains(u"(" + table + u")"))
+            if (t.code.str() == u"S3" && t.description.str().contains(QStringLiteral("(") + table + u')'))
                 return t.name.str().trimmed() == u"Tavrin";
         return false;
     };
