@@ -265,6 +265,12 @@ void TGardovaDB::onChanged(ClientTable id, const db::Table& t, db::Table::Change
         m_notifier->tableChanged(t.tableName());
 }
 
+void TGardovaDB::announceChange(ClientTable id)
+{
+    if (!m_bulkImport && m_notifier)
+        m_notifier->tableChanged(table(id).tableName());
+}
+
 QString TGardovaDB::controllerModelByAddress(const QString& address)
 {
     db::Table& t = table(ClientTable::Controller);

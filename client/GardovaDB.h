@@ -95,6 +95,8 @@ public:
     void setNotifier(ITableChangeNotifier* notifier) { m_notifier = notifier; }
     void setBulkImport(bool on) { m_bulkImport = on; }
     bool bulkImport() const { return m_bulkImport; }
+    // Announces a change made to a table by SQL rather than by a post.
+    void announceChange(ClientTable id);
     // The user id the card-user audit lines name.
     void setLoggedInUserId(const QString& userId) { m_userId = userId; }
 

@@ -1,9 +1,11 @@
 #include "client/PasswordChange.h"
 
+#include "client/GardovaDB.h"
+
 namespace gv::client {
 
-TPasswordChange::TPasswordChange(db::Database& db, QString userId, IMessageBoxes& boxes, db::PasswordPolicy policy)
-    : m_db(db), m_userId(std::move(userId)), m_boxes(boxes), m_policy(policy)
+TPasswordChange::TPasswordChange(TGardovaDB& module, QString userId, IMessageBoxes& boxes, db::PasswordPolicy policy)
+    : m_module(module), m_userId(std::move(userId)), m_boxes(boxes), m_policy(policy)
 {
 }
 
@@ -23,7 +25,7 @@ TPasswordChange::Field TPasswordChange::enter(const QString& text)
     const QString entered = db::withoutTrailingBlanks(text);
     switch (m_step) {
     case Step::Current:
-        if (!db::verifyOperatorPassword(m_db, m_userId, entered, m_policy)) {
+        if (!db::verifyOperatorPassword(m_module.database(), m_userId, entered, m_policy)) {
             m_boxes.error(Title, QStringLiteral("Invalid Password !!!"));
             return Field::Clear;
         }
@@ -41,7 +43,10 @@ TPasswordChange::Field TPasswordChange::enter(const QString& text)
             m_step = Step::New;
             return Field::Clear;
         }
-        db::setOperatorPassword(m_db, m_userId, m_new, m_policy);
+        db::setOperatorPassword(m_module.database(), m_userId, m_new, m_policy);
+        if (db::Table& users = m_module.table(ClientTable::SysUser); users.isOpen())
+            users.refresh();
+        m_module.announceChange(ClientTable::SysUser);
         m_step = Step::Done;
         m_boxes.notice(Title, QStringLiteral("Password Changed!"),
                        QStringLiteral("For now on, Please use the newly assigned password"));

@@ -5,11 +5,9 @@
 
 #include <QString>
 
-namespace gv::db {
-class Database;
-}
-
 namespace gv::client {
+
+class TGardovaDB;
 
 // The change-password box: one field whose caption moves through three
 // steps, Enter advancing.
@@ -20,7 +18,8 @@ public:
 
     static inline const QString Title = QStringLiteral("Gardova Client");
 
-    TPasswordChange(db::Database& db, QString userId, IMessageBoxes& boxes, db::PasswordPolicy policy = {});
+    // Works on the data module's database; the change is announced as a post would be.
+    TPasswordChange(TGardovaDB& module, QString userId, IMessageBoxes& boxes, db::PasswordPolicy policy = {});
 
     Step step() const { return m_step; }
     // "Current Password", "New Password", "Verfiy Password".
@@ -29,7 +28,7 @@ public:
     Field enter(const QString& text);
 
 private:
-    db::Database& m_db;
+    TGardovaDB& m_module;
     QString m_userId;
     IMessageBoxes& m_boxes;
     db::PasswordPolicy m_policy;
