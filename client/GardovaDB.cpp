@@ -31,16 +31,27 @@ QString clientModelName(const QString& code)
     return catalogue.nameFromCode(code);
 }
 
-// Resets a flag when the scope ends, however it ends.
+// Raises a flag for the scope, however it ends, telling the listener.
 class FlagScope {
 public:
-    explicit FlagScope(std::atomic<bool>& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
+    FlagScope(std::atomic<bool>& flag, const std::function<void(bool)>& listener) : m_flag(flag), m_listener(listener)
+    {
+        m_flag = true;
+        if (m_listener)
+            m_listener(true);
+    }
+    ~FlagScope()
+    {
+        m_flag = false;
+        if (m_listener)
+            m_listener(false);
+    }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     std::atomic<bool>& m_flag;
+    const std::function<void(bool)>& m_listener;
 };
 
 }  // namespace
@@ -174,11 +185,7 @@ void TGardovaDB::openTable(ClientTable id)
     const auto open = [this](ClientTable which) {
         db::Table& t = table(which);
         t.close();
-        const QString index = QLatin1String(tableInfo(which).index);
-        if (index.isEmpty())
-            t.setIndexFieldNames({});
-        else
-            t.setIndexName(index);
+        t.setIndexName(QLatin1String(tableInfo(which).index));
         t.open();
         t.first();
     };
@@ -225,7 +232,7 @@ void TGardovaDB::openAllTables(IOpenProgress* progress)
 {
     if (!m_db)
         return;
-    FlagScope loading(m_loading);
+    FlagScope loading(m_loading, m_loadingListener);
     if (progress)
         progress->begin(LoadingTitle);
     try {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,8 @@ public:
     // not connected. isLoading() holds meanwhile (the main window's timers wait).
     void openAllTables(IOpenProgress* progress = nullptr);
     bool isLoading() const { return m_loading.load(); }
+    // Hears the loading flag rise and fall (the link stays busy meanwhile).
+    void setLoadingListener(std::function<void(bool loading)> listener) { m_loadingListener = std::move(listener); }
     // Closes every table (posting pending edits); nothing when not connected.
     void closeAllTables();
 
@@ -125,6 +128,7 @@ private:
     QStringList m_tableNames;
     std::vector<std::unique_ptr<db::Table>> m_tables;  // per ClientTable
     std::atomic<bool> m_loading{false};
+    std::function<void(bool)> m_loadingListener;
     ITableChangeNotifier* m_notifier = nullptr;
     bool m_bulkImport = false;
     QString m_userId;

@@ -15,6 +15,12 @@ IServerLink& ClientLinkProvider::linkTo(const QString& serverAddress)
     return *this;
 }
 
+void ClientLinkProvider::tableChanged(const QString& tableName)
+{
+    if (m_link)
+        LinkTableChangeNotifier(*m_link).tableChanged(tableName);
+}
+
 link::CommandReply ClientLinkProvider::logOn(const QString& userId, const QString& password)
 {
     return m_link->logOn(userId, password);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/TableChangeNotifier.h"
 #include "link/client/ClientLink.h"
 
 #include <QString>
@@ -25,10 +26,12 @@ public:
 };
 
 // The client link made from a base configuration and the server address.
-class ClientLinkProvider final : public IServerLinks, private IServerLink {
+// It also carries the data module's change notices ("SCD") once it exists.
+class ClientLinkProvider final : public IServerLinks, public ITableChangeNotifier, private IServerLink {
 public:
     explicit ClientLinkProvider(link::ClientLinkConfig base) : m_base(std::move(base)) {}
     IServerLink& linkTo(const QString& serverAddress) override;
+    void tableChanged(const QString& tableName) override;
     // The link once made, else nullptr.
     link::ClientLink* link() const { return m_link.get(); }
 

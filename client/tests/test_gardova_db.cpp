@@ -34,9 +34,12 @@ struct RecordingProgress final : IOpenProgress {
 TEST_P(GardovaDBTest, OpensEveryTableInOrderWhileTheLoadingFlagHolds)
 {
     RecordingProgress progress(*module);
+    std::vector<bool> busy;
+    module->setLoadingListener([&](bool loading) { busy.push_back(loading); });
     EXPECT_FALSE(module->isLoading());
     module->openAllTables(&progress);
     EXPECT_FALSE(module->isLoading());
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_TRUE(progress.loadingSeen);
     EXPECT_TRUE(progress.ended);
     EXPECT_EQ(progress.title, "Table Loading In Progress ... Please wait");

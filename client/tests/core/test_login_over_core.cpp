@@ -97,6 +97,14 @@ TEST_F(ClientLoginOverCore, LogInOutcomesFromTheServer)
     EXPECT_TRUE(module.table(ClientTable::Door).isOpen());
     ASSERT_NE(links.link(), nullptr);
     EXPECT_EQ(links.link()->userId(), "Anna");
+
+    // The provider carries the module's change notices over the link it made.
+    module.setNotifier(&links);
+    db::Table& departments = module.table(ClientTable::Depart);
+    departments.insert();
+    departments.setFieldText(QStringLiteral("T_NAME"), QStringLiteral("Stores"));
+    departments.post();
+    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("S3")); }));
 }
 
 TEST_F(ClientLoginOverCore, AnUnreachableServerFailsWithTheConnectionErrorText)
