@@ -1,6 +1,9 @@
 // The client's log-in against a real server core over the link.
 #include "client/GardovaDB.h"
 #include "client/LoginSequence.h"
+#include "client/LogoutSequence.h"
+#include "client/PasswordChange.h"
+#include "client/SystemUsers.h"
 #include "client/ServerLink.h"
 #include "server/core/tests/CoreFixture.h"
 
@@ -130,6 +133,53 @@ TEST_F(ClientLoginOverCore, AnUnreachableServerFailsWithTheConnectionErrorText)
     ASSERT_EQ(clientBoxes.shown().size(), 1u);
     EXPECT_EQ(clientBoxes.last().text, r.message);
     EXPECT_FALSE(module.isConnected());
+}
+
+class TypedPassword final : public IPasswordEntry {
+public:
+    std::optional<QString> ask() override { return text; }
+    QString text;
+};
+
+// A user added at the client logs in at the server with the user id as
+// password, changes it, and from then on only the new one opens.
+TEST_F(ClientLoginOverCore, ANewSystemUserLogsInWithTheIdThenWithTheChangedPassword)
+{
+    run(config());
+    const db::PasswordPolicy quick{false, db::PasswordPolicy::kMinIterations};
+    gv::test::RecordingMessageBoxes clientBoxes;
+    TGardovaDB module(dir.path(), clientBoxes);
+    ClientLinkProvider links(linkConfig(2));
+    OneAnswerDialog dialog;
+    TLoginSequence login(module, links, dialog, clientBoxes);
+    TypedPassword typed;
+    TLogoutSequence logout(module, links.linkTo(QStringLiteral("127.0.0.1")), typed, clientBoxes, quick,
+                           [](int) {});
+    const auto logIn = [&](const char* user, const char* password) {
+        dialog.answers = {LoginEntry{QLatin1String(user), QLatin1String(password), QStringLiteral("GvcsClient")}};
+        return login.run().outcome;
+    };
+    const auto logOut = [&](const char* password) {
+        typed.text = QLatin1String(password);
+        return logout.logOut(false, login.user());
+    };
+
+    ASSERT_EQ(logIn("Tavrin", "Ridara"), LoginOutcome::LoggedIn);
+    TSystemUsers users(module, clientBoxes, quick);
+    ASSERT_TRUE(users.add({QStringLiteral("Cara"), QStringLiteral("Cara Clerk"), 0, true, false}));
+    ASSERT_EQ(logOut("Ridara"), LogoutOutcome::LoggedOut);
+
+    ASSERT_EQ(logIn("Cara", "Cara"), LoginOutcome::LoggedIn);
+    EXPECT_EQ(login.user().fullName, "Cara Clerk");
+    TPasswordChange change(module, QStringLiteral("Cara"), clientBoxes, quick);
+    for (const char* step : {"Cara", "n3w", "n3w"})
+        change.enter(QLatin1String(step));
+    ASSERT_EQ(change.step(), TPasswordChange::Step::Done);
+    EXPECT_EQ(logOut("Cara"), LogoutOutcome::NotConfirmed);  // the old one no longer confirms
+    ASSERT_EQ(logOut("n3w"), LogoutOutcome::LoggedOut);
+
+    EXPECT_EQ(logIn("Cara", "Cara"), LoginOutcome::WrongPassword);
+    EXPECT_EQ(logIn("Cara", "n3w"), LoginOutcome::LoggedIn);
 }
 
 }  // namespace
