@@ -149,8 +149,9 @@ void TGardovaDB::createTables()
         case ClientTable::FloorZone:
             for (int i = 1; i <= 6; ++i)
                 t->addCalculatedField(QStringLiteral("Interval%1").arg(i), [i](const db::Table& r) {
-                    return r.fieldText(QStringLiteral("START%1").arg(i, 2, 10, QLatin1Char('0'))) +
-                           QStringLiteral(" to ") + r.fieldText(QStringLiteral("END%1").arg(i, 2, 10, QLatin1Char('0')));
+                    const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+                    return r.fieldText(QStringLiteral("START") + n) + QStringLiteral(" to ") +
+                           r.fieldText(QStringLiteral("END") + n);
                 });
             break;
         case ClientTable::Holiday1:

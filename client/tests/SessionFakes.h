@@ -91,11 +91,12 @@ protected:
                 q.bind(i, values[i]);
             q.execute();
         };
-        const QString user = QStringLiteral("INSERT INTO CSUSERCS (T_USERID, T_USERN, T_PASS, T_REMOTE, T_CHGPIN, T_MENU) "
-                                            "VALUES (?, ?, ?, ?, ?, ?)");
+        const QString user = QStringLiteral(
+            "INSERT INTO CSUSERCS (T_USERID, T_USERN, T_PASS, T_REMOTE, T_CHGPIN, T_MENU) VALUES (?, ?, ?, ?, ?, ?)");
         exec(user, {"Anna", "Anna Operator", "pw", "Y", "Y", "5"});
         exec(user, {"Bo", "Bo Guest", "bo", "Y", "N", "09"});
-        exec(QStringLiteral("INSERT INTO CMENUCS (T_NAME, T_DESC, T_MENU1, T_MENU4, T_SUBMENU1) VALUES (?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO CMENUCS (T_NAME, T_DESC, T_MENU1, T_MENU4, T_SUBMENU1) VALUES (?, ?, ?, ?, ?)"),
              {"05", "Operators", "YYN", "NNNNN", "YN"});
         module = std::make_unique<TGardovaDB>(folder.path(), boxes);
     }

@@ -52,7 +52,8 @@ TEST_F(ConnectionSettingsTest, AddAndModifyNeedANameAndAnAddress)
     }
     EXPECT_EQ(rows(), (QStringList{"GardovaCS|Gardova CS Data Source Name|127.0.0.1|Interbase",
                                    "GvcsClient|Gardova CS Data Source Name|127.0.0.1|Interbase",
-                                   QString(30, u'S') + u'|' + QString(40, u'd') + QStringLiteral("|192.168.100.200|MS-SQL Server")}));
+                                   QString(30, u'S') + u'|' + QString(40, u'd') +
+                                       QStringLiteral("|192.168.100.200|MS-SQL Server")}));
 
     // Modify keeps the name whatever the row says.
     boxes.clear();

@@ -231,7 +231,8 @@ TEST(GardovaDBNames, TheEngineTextChoosesOwnerPrefixedOrBareNames)
     // One shift statement serves every engine; only the owner prefix differs.
     EXPECT_EQ(distinctShiftSql(ms.tableName("CUSERCS")),
               "SELECT T_SHIFT FROM dbo.CUSERCS GROUP BY T_SHIFT ORDER BY T_SHIFT");
-    EXPECT_EQ(distinctShiftSql(ib.tableName("CUSERCS")), "SELECT T_SHIFT FROM CUSERCS GROUP BY T_SHIFT ORDER BY T_SHIFT");
+    EXPECT_EQ(distinctShiftSql(ib.tableName("CUSERCS")),
+              "SELECT T_SHIFT FROM CUSERCS GROUP BY T_SHIFT ORDER BY T_SHIFT");
 }
 
 TEST(GardovaDBConnect, AFailedConnectionShowsTheBoxAndLeavesTheModuleDisconnected)

@@ -67,7 +67,8 @@ TEST_F(SessionTest, ARefusedFirstLogInShowsTheAnswerAndLeavesTheDatabaseAlone)
         {"Wrong Password!", LoginOutcome::WrongPassword, "Wrong Password!"},
         {"Already Logged On!", LoginOutcome::AlreadyLoggedOn, "Already Logged On!"},
         {"User Not Found!", LoginOutcome::UnknownUser, "User Not Found!"},
-        {"Connection Error : 127.0.0.1 IP Address", LoginOutcome::Unreachable, "Connection Error : 127.0.0.1 IP Address"},
+        {"Connection Error : 127.0.0.1 IP Address", LoginOutcome::Unreachable,
+         "Connection Error : 127.0.0.1 IP Address"},
         {"", LoginOutcome::Unreachable, "Connection Error : 127.0.0.1 IP Address"},  // no answer at all
         {"Locked", LoginOutcome::Refused, "Locked"},
     };

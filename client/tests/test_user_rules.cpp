@@ -213,7 +213,8 @@ TEST_P(UserRulesTest, APinIsStoredWithZerosAndSentToEveryControllerOfAKnownLevel
     EXPECT_TRUE(programFolder.read("UQ6OE._XP").contains("[User:[Tavrin][E]{100001}]"));
 
     boxes.clear();
-    EXPECT_EQ(pins.sendLines("100001"), (QStringList{"Dock        0012100001" "7010", "Lobby       0103100001" "7010"}));
+    EXPECT_EQ(pins.sendLines("100001"),
+              (QStringList{"Dock        0012100001" "7010", "Lobby       0103100001" "7010"}));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(pins.sendLines("100002").isEmpty());
     ASSERT_EQ(boxes.shown().size(), 2u);
