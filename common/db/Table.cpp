@@ -512,7 +512,9 @@ void Table::post()
             const QByteArray& b = m_edit.bytes[static_cast<int>(i)];
             binds << (b.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b));
         } else {
-            binds << m_edit.values[static_cast<int>(i)];
+            // A cleared text is stored as an empty text, never as NULL.
+            const QString& v = m_edit.values[static_cast<int>(i)];
+            binds << (v.isNull() ? QVariant(QString(0, QChar())) : QVariant(v));
         }
     }
     const Engine engine = m_db.engine();

@@ -151,6 +151,22 @@ TEST_P(TableTest, CutsValuesToTheColumnWidth)
     EXPECT_TRUE(t.findKey({QStringLiteral("ABCDEFGHIJKLMNOP")}));
 }
 
+TEST_P(TableTest, AClearedTextIsStoredEmptyNotNull)
+{
+    Table t(db(), QStringLiteral("CDEPART"));
+    t.open();
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("SALES")}, {QStringLiteral("T_DESC"), QString()}});
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("Sales"));
+    t.post();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QString());
+    t.post();
+    Query q(db(), QStringLiteral("SELECT COUNT(*) AS N FROM CDEPART WHERE T_DESC IS NULL"));
+    q.open();
+    EXPECT_EQ(q.fieldText(QStringLiteral("N")), u"0");
+}
+
 TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
 {
     Table t(db(), QStringLiteral("CJOB"));
