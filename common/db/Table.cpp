@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace gv::db {
 
 namespace {
@@ -179,9 +181,9 @@ std::vector<Table::Row> Table::fetchSql(const QString& sql, const QVariantList& 
     return rows;
 }
 
-// Rows after `row` in index order: the key sequence (keys, row id) compared
-// as a tuple, spelled out so that every engine accepts it.
-void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) const
+// Rows after (or before) `row` in index order: the key sequence (keys, row
+// id) compared as a tuple, spelled out so that every engine accepts it.
+void Table::afterCondition(const Row& row, QString* where, QVariantList* binds, bool before) const
 {
     QStringList names;
     QVariantList values;
@@ -192,6 +194,7 @@ void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) 
     names << rowId();
     values << row.id;
 
+    const QString beyond = before ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QStringList alternatives;
     for (int i = 0; i < names.size(); ++i) {
         QStringList terms;
@@ -199,12 +202,13 @@ void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) 
             terms << names[j] + QStringLiteral(" = ?");
             *binds << values[j];
         }
-        terms << names[i] + QStringLiteral(" > ?");
+        terms << names[i] + beyond;
         *binds << values[i];
         alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
     // The leading range lets the engine seek on the index.
-    *where = names[0] + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    *where = names[0] + (before ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND (")) +
+             alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     binds->prepend(values[0]);
 }
 
@@ -442,9 +446,21 @@ void Table::findNearest(const QStringList& values)
                           .arg(m_def->name)
                           .arg(values.size())
                           .arg(m_keyCols.size()));
-    // key prefix >= values, as a tuple
-    QStringList alternatives;
+    QString where;
     QVariantList binds;
+    nearestCondition(values, &where, &binds);
+    std::vector<Row> rows = fetch(where, binds, m_orderBy, kBatch);
+    if (rows.empty()) {
+        last();
+        return;
+    }
+    setBatch(std::move(rows));
+}
+
+// The rows whose key prefix is at or after the values, as a tuple.
+void Table::nearestCondition(const QStringList& values, QString* where, QVariantList* binds) const
+{
+    QStringList alternatives;
     const int n = static_cast<int>(values.size());
     for (int i = 0; i < n; ++i) {
         QStringList terms;
@@ -453,19 +469,77 @@ void Table::findNearest(const QStringList& values)
             const bool lastTerm = j == i;
             const QString op = !lastTerm ? QStringLiteral(" = ?") : (i == n - 1 ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
             terms << col.name + op;
-            binds << values[j].left(col.width);
+            *binds << values[j].left(col.width);
         }
         alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
     const ColumnDef& lead = m_def->columns[static_cast<size_t>(m_keyCols.front())];
-    const QString where = lead.name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    binds.prepend(values.front().left(lead.width));
-    std::vector<Row> rows = fetch(where, binds, m_orderBy, kBatch);
-    if (rows.empty()) {
-        last();
-        return;
-    }
-    setBatch(std::move(rows));
+    *where = lead.name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    binds->prepend(values.front().left(lead.width));
+}
+
+// ---------------------------------------------------------------- pages
+
+std::vector<Table::PageRow> Table::pageRows(std::vector<Row> rows)
+{
+    std::vector<PageRow> out;
+    out.reserve(rows.size());
+    for (Row& r : rows)
+        out.push_back({r.id, std::move(r.values)});
+    return out;
+}
+
+std::vector<Table::PageRow> Table::pageAfter(const PageRow* after, int count)
+{
+    checkOpen();
+    if (count <= 0)
+        return {};
+    if (!after)
+        return pageRows(fetch(QString(), {}, m_orderBy, count));
+    QString where;
+    QVariantList binds;
+    afterCondition(Row{after->id, after->values, {}}, &where, &binds);
+    return pageRows(fetch(where, binds, m_orderBy, count));
+}
+
+std::vector<Table::PageRow> Table::pageBefore(const PageRow* before, int count)
+{
+    checkOpen();
+    if (count <= 0)
+        return {};
+    QString where;
+    QVariantList binds;
+    if (before)
+        afterCondition(Row{before->id, before->values, {}}, &where, &binds, true);
+    std::vector<PageRow> rows = pageRows(fetch(where, binds, orderBy(true), count));
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<Table::PageRow> Table::pageFrom(const QStringList& keyValues, int count)
+{
+    checkOpen();
+    if (keyValues.isEmpty() || keyValues.size() > static_cast<int>(m_keyCols.size()))
+        throw DbError(QStringLiteral("Page from a key on %1: %2 values for %3 key columns")
+                          .arg(m_def->name)
+                          .arg(keyValues.size())
+                          .arg(m_keyCols.size()));
+    if (count <= 0)
+        return {};
+    QString where;
+    QVariantList binds;
+    nearestCondition(keyValues, &where, &binds);
+    return pageRows(fetch(where, binds, m_orderBy, count));
+}
+
+bool Table::gotoId(qint64 id)
+{
+    checkBrowse();
+    std::vector<Row> rows = fetchSql(m_byIdSql, {id});
+    if (rows.empty())
+        return false;
+    setCurrent(std::move(rows.front()));
+    return true;
 }
 
 // ---------------------------------------------------------------- editing

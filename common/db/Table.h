@@ -39,6 +39,7 @@ public:
     Table& operator=(const Table&) = delete;
 
     const TableDef& definition() const { return *m_def; }
+    Database& database() const { return m_db; }
     QString tableName() const { return m_sqlName; }
 
     // A named index of the table (any letter case), or "" for natural order.
@@ -85,6 +86,23 @@ public:
     // last row becomes current.
     void findNearest(const QStringList& values);
 
+    // --- Pages of rows, for grids that load rows as they scroll. None of
+    // these moves the current row; they need the table open.
+    struct PageRow {
+        qint64 id = 0;
+        QStringList values;  // per column; "" for binary columns and columns not read
+    };
+    // Up to count rows in index order after the given row, from the first row when null.
+    std::vector<PageRow> pageAfter(const PageRow* after, int count);
+    // Up to count rows in index order just before the given row, the last rows when null.
+    std::vector<PageRow> pageBefore(const PageRow* before, int count);
+    // Up to count rows in index order from the first whose key is at or after
+    // the values (a leading part of the key may be given).
+    std::vector<PageRow> pageFrom(const QStringList& keyValues, int count);
+    // The row of that id becomes current; false (position unchanged) when it is gone.
+    bool gotoId(qint64 id);
+    qint64 currentId() const { return m_row ? m_row->id : 0; }
+
     void insert();
     void append() { insert(); }
     void edit();
@@ -108,7 +126,9 @@ private:
     std::vector<Row> fetchSql(const QString& sql, const QVariantList& binds);
     QString orderBy(bool descending = false) const;
     const QString& updateSql();
-    void afterCondition(const Row& row, QString* where, QVariantList* binds) const;
+    void afterCondition(const Row& row, QString* where, QVariantList* binds, bool before = false) const;
+    void nearestCondition(const QStringList& values, QString* where, QVariantList* binds) const;
+    static std::vector<PageRow> pageRows(std::vector<Row> rows);
     void setCurrent(std::optional<Row> row);
     // The first of a non-empty read-ahead batch becomes current, the rest wait.
     void setBatch(std::vector<Row> rows);
