@@ -126,9 +126,14 @@ private:
     std::vector<Row> fetchSql(const QString& sql, const QVariantList& binds);
     QString orderBy(bool descending = false) const;
     const QString& updateSql();
+    // The condition's binds, and its text unless where is null.
     void afterCondition(const Row& row, QString* where, QVariantList* binds, bool before = false) const;
     void nearestCondition(const QStringList& values, QString* where, QVariantList* binds) const;
     static std::vector<PageRow> pageRows(std::vector<Row> rows);
+    enum class PageKind { First, After, Before, Last, From };
+    // The SELECT of a page, built once per kind, number of key values and
+    // limit; where() gives its condition when it is built.
+    const QString& pageSql(PageKind kind, int keyValues, int limit, const std::function<QString()>& where);
     void setCurrent(std::optional<Row> row);
     // The first of a non-empty read-ahead batch becomes current, the rest wait.
     void setBatch(std::vector<Row> rows);
@@ -151,6 +156,8 @@ private:
     // Statements that a walk or a look-up repeats, built once: they depend
     // only on the field list and the index.
     QHash<int, QString> m_findSql;  // find key SELECT per number of key values
+    // Page SELECTs per kind, number of key values and row limit (pageSql).
+    QHash<qint64, QString> m_pageSql;
     QString m_orderBy;
     QString m_firstSql;
     QString m_byIdSql;

@@ -35,9 +35,6 @@ void TableModel::resetTo(std::vector<db::Table::PageRow> rows, bool atStart)
 {
     m_inserting = true;
     beginResetModel();
-    m_keyColumns.clear();
-    for (const QString& k : m_table.keyColumns())
-        m_keyColumns.push_back(m_table.definition().columnIndex(k));
     m_atEnd = int(rows.size()) < m_pageSize;
     m_rows = std::move(rows);
     m_atStart = atStart;
@@ -47,12 +44,17 @@ void TableModel::resetTo(std::vector<db::Table::PageRow> rows, bool atStart)
 
 void TableModel::reload()
 {
+    // The table's index may have changed since the last reload.
+    m_keyColumns.clear();
+    for (const QString& k : m_table.keyColumns())
+        m_keyColumns.push_back(m_table.definition().columnIndex(k));
     resetTo(m_table.pageAfter(nullptr, m_pageSize), true);
 }
 
 int TableModel::find(const QStringList& keyValues)
 {
-    std::vector<db::Table::PageRow> page = m_table.pageFrom(keyValues, m_pageSize);
+    // One row: the rows after it come as the grid asks for them (fetchMore).
+    std::vector<db::Table::PageRow> page = m_table.pageFrom(keyValues, 1);
     if (page.empty()) {
         // Past the last row: the last row, and the rows before it.
         if (m_atEnd && !m_rows.empty())
@@ -71,6 +73,7 @@ int TableModel::find(const QStringList& keyValues)
     if (loaded >= 0)
         return loaded;
     resetTo(std::move(page), false);
+    m_atEnd = false;
     return 0;
 }
 

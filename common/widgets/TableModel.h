@@ -58,9 +58,10 @@ public:
     // Reads the first page again: the window starts at the first row.
     void reload();
     // The model row of the first row whose key is at or after the values (a
-    // leading part of the key may be given), loading it when it is outside
-    // the window: the window then starts at it. Past the last row: the last
-    // row. -1 when the table is empty.
+    // leading part of the key may be given). Outside the loaded rows the
+    // window starts again at that row alone; the rows after it come as the
+    // grid fetches more, the rows before it with fetchBefore. Past the last
+    // row: the last row. -1 when the table is empty.
     int find(const QStringList& keyValues);
     // Reads again and returns the model row of the row with this id, else
     // of the nearest row at or after the key (the row was deleted or its key

@@ -100,12 +100,16 @@ TEST_P(TableModelTest, FindPositionsOnTheNearestRowAndReanchorsOutsideTheWindow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (m->canFetchMore({}))
+            m->fetchMore({});  // as the grid does below a re-anchored row
         const QString before = m->text(0, QStringLiteral("T_NAME"));
         const int row = m->find({QString::fromLatin1(c.key)});
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(m->text(row, QStringLiteral("T_NAME")), QLatin1String(c.found));
-        if (c.reanchored)
+        if (c.reanchored) {
             EXPECT_TRUE(m->canFetchBefore());
+            EXPECT_EQ(m->rowCount(), row + 1);
+        }
         else
             EXPECT_EQ(m->text(0, QStringLiteral("T_NAME")), before);
     }
