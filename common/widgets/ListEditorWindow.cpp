@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gv::ui {
 
 FindDialog::FindDialog(const QString& caption, int maxLength, QWidget* parent)
@@ -144,12 +146,12 @@ void ListEditorWindow::refreshRows()
 void ListEditorWindow::findRow()
 {
     const QStringList keys = m_model.table().keyColumns();
-    const int width = keys.isEmpty() ? 0 : m_model.table().definition().columns[std::size_t(
-                                                   m_model.table().definition().columnIndex(keys.front()))].width;
-    FindDialog d(m_findCaption, width, this);
-    if (m_ui.exec(d) != QDialog::Accepted || keys.isEmpty())
+    if (keys.isEmpty())
         return;
-    setCurrentRow(m_logic.find({d.value()}));
+    const db::TableDef& def = m_model.table().definition();
+    FindDialog d(m_findCaption, def.columns[std::size_t(def.columnIndex(keys.front()))].width, this);
+    if (m_ui.exec(d) == QDialog::Accepted)
+        setCurrentRow(m_logic.find({d.value()}));
 }
 
 // Rows before the window come in as the grid reaches its top; the row shown
