@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
@@ -129,6 +129,72 @@ TEST_P(TableTest, FindKeyAndFindNearestOnAComposedIndex)
             EXPECT_EQ(t.fieldText(QStringLiteral("T_CARDNO")), QLatin1String(c.nextCard));
     }
     EXPECT_THROW(t.findKey({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}), DbError);
+}
+
+TEST_P(TableTest, PagesFollowTheIndexOrderAndLeaveTheCurrentRow)
+{
+    Table t(db(), QStringLiteral("CLEAVECS"));
+    t.open();
+    // Keys with a tie (equal keys keep their insertion order) across the page edges.
+    const char* rows[][2] = {{"000030", "a"}, {"000010", "b"}, {"000020", "c"}, {"000010", "d"},
+                             {"000050", "e"}, {"000040", "f"}, {"000020", "g"}};
+    for (const auto& r : rows)
+        addRow(t, {{QStringLiteral("T_CARDNO"), QLatin1String(r[0])}, {QStringLiteral("T_NAME"), QLatin1String(r[1])}});
+    t.setIndexFieldNames({QStringLiteral("T_CARDNO")});
+    const QString inOrder = QStringLiteral("bdcgafe");
+    const int remark = t.definition().columnIndex(QStringLiteral("T_NAME"));
+    const auto text = [remark](const std::vector<Table::PageRow>& page) {
+        QString out;
+        for (const auto& r : page)
+            out += r.values.value(remark);
+        return out;
+    };
+    ASSERT_TRUE(t.findKey({QStringLiteral("000040")}));
+    const qint64 current = t.currentId();
+
+    // Walking in pages of every size gives the index order.
+    for (int size : {1, 2, 3, 7, 10}) {
+        SCOPED_TRACE(size);
+        QString walked;
+        std::vector<Table::PageRow> page = t.pageAfter(nullptr, size);
+        while (!page.empty()) {
+            walked += text(page);
+            const Table::PageRow last = page.back();
+            page = t.pageAfter(&last, size);
+        }
+        EXPECT_EQ(walked, inOrder);
+    }
+    const struct {
+        const char* name;
+        QStringList key;
+        int count;
+        const char* expected;
+    } from[] = {
+        {"exact tie", {"000020"}, 3, "cga"},
+        {"between keys", {"000035"}, 2, "fe"},
+        {"before all", {""}, 2, "bd"},
+        {"past the end", {"000099"}, 2, ""},
+        {"none asked", {"000010"}, 0, ""},
+    };
+    for (const auto& c : from) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(t.pageFrom(c.key, c.count)), QLatin1String(c.expected));
+    }
+    // Backwards from a row inside a tie, and from the first row.
+    const std::vector<Table::PageRow> g = t.pageFrom({QStringLiteral("000020")}, 2);
+    ASSERT_EQ(text(g), u"cg");
+    EXPECT_EQ(text(t.pageBefore(&g[1], 3)), u"bdc");
+    EXPECT_EQ(text(t.pageBefore(&g[1], 10)), u"bdc");
+    EXPECT_EQ(text(t.pageBefore(&t.pageAfter(nullptr, 1).front(), 3)), u"");
+    EXPECT_EQ(text(t.pageBefore(nullptr, 3)), u"afe");
+
+    EXPECT_EQ(t.currentId(), current);
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"f");
+    EXPECT_TRUE(t.gotoId(g[0].id));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"c");
+    EXPECT_FALSE(t.gotoId(g[0].id + 1000));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"c");
+    EXPECT_THROW(t.pageFrom({}, 3), DbError);
 }
 
 TEST_P(TableTest, CutsValuesToTheColumnWidth)

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "server/ServerInterfaces.h"
-
 #include <QDialog>
 
 class QLineEdit;
 
 namespace gv::ui {
 
-// "Password Entry": takes a password; the comparison is the session's.
+// "Password Entry": takes a password; the caller compares it.
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,8 +17,5 @@ public:
 private:
     QLineEdit* m_password;
 };
-
-// The password prompt of logout and exit: the dialog, nothing when cancelled.
-server::PasswordPrompt passwordDialogPrompt(QWidget* parent);
 
 }  // namespace gv::ui

@@ -1,4 +1,4 @@
-#include "server/ui/RowsModel.h"
+#include "common/widgets/RowsModel.h"
 
 namespace gv::ui {
 

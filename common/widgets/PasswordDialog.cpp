@@ -1,11 +1,9 @@
-#include "server/ui/PasswordDialog.h"
+#include "common/widgets/PasswordDialog.h"
 
-#include "server/ui/DialogRunner.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace gv::ui {
 
@@ -25,17 +23,6 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent), m_password(ne
 QString PasswordDialog::password() const
 {
     return m_password->text();
-}
-
-server::PasswordPrompt passwordDialogPrompt(QWidget* parent)
-{
-    QPointer<QWidget> owner(parent);
-    return [owner]() -> std::optional<QString> {
-        PasswordDialog d(owner);
-        if (execDialog(d) != QDialog::Accepted)
-            return std::nullopt;
-        return d.password();
-    };
 }
 
 }  // namespace gv::ui

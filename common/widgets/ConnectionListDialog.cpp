@@ -1,10 +1,7 @@
-#include "server/ui/ConnectionListDialog.h"
+#include "common/widgets/ConnectionListDialog.h"
 
-#include "common/MessageBoxes.h"
-#include "server/ServerInterfaces.h"
-#include "server/ui/DialogRunner.h"
-#include "server/ui/RowsModel.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/RowsModel.h"
+#include "common/widgets/UiBits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,8 +12,8 @@
 
 namespace gv::ui {
 
-ConnectionEditDialog::ConnectionEditDialog(const db::Connection& c, bool adding, QWidget* parent)
-    : QDialog(parent), m_servId(new QLineEdit(c.servId, this)), m_desc(new QLineEdit(c.desc, this)),
+ConnectionEditDialog::ConnectionEditDialog(const db::Connection& c, bool adding, bool withIpAddr, QWidget* parent)
+    : QDialog(parent), m_base(c), m_servId(new QLineEdit(c.servId, this)), m_desc(new QLineEdit(c.desc, this)),
       m_engine(new QComboBox(this))
 {
     setWindowTitle(adding ? QStringLiteral("Add Connection Setting List")
@@ -32,26 +29,34 @@ ConnectionEditDialog::ConnectionEditDialog(const db::Connection& c, bool adding,
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Data Source Name"), m_servId);
     form->addRow(QStringLiteral("Description"), m_desc);
+    if (withIpAddr) {
+        m_ipAddr = new QLineEdit(c.ipAddr, this);
+        m_ipAddr->setMaxLength(15);
+        form->addRow(QStringLiteral("IP Address"), m_ipAddr);
+    }
     form->addRow(QStringLiteral("Database Engine"), m_engine);
     form->addRow(buttons);
 }
 
 db::Connection ConnectionEditDialog::connection() const
 {
-    db::Connection c;
+    db::Connection c = m_base;
     c.servId = m_servId->text().trimmed();
     c.desc = m_desc->text();
+    if (m_ipAddr)
+        c.ipAddr = m_ipAddr->text().trimmed();
     c.dbEngine = m_engine->currentText();
     return c;
 }
 
-ConnectionListDialog::ConnectionListDialog(db::ConnectionList& list, IMessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_list(list), m_boxes(boxes),
-      m_model(new RowsModel({QStringLiteral("Data Source Name"), QStringLiteral("Description"),
-                             QStringLiteral("Database Engine")},
-                            this)),
-      m_grid(makeGrid(m_model, this))
+ConnectionListDialog::ConnectionListDialog(db::ConnectionList& list, const WindowContext& ui, QWidget* parent)
+    : QDialog(parent), m_list(list), m_ui(ui), m_model(new RowsModel({}, this)), m_grid(makeGrid(m_model, this))
 {
+    QStringList headers{QStringLiteral("Data Source Name"), QStringLiteral("Description")};
+    if (withIpAddr())
+        headers << QStringLiteral("IP Address");
+    headers << QStringLiteral("Database Engine");
+    m_model->setHeaders(headers);
     setWindowTitle(QStringLiteral("Connection Setting List"));
     connect(m_grid, &QTableView::doubleClicked, this, [this] { modifyEntry(); });
     auto* buttons = new QDialogButtonBox(this);
@@ -70,8 +75,13 @@ ConnectionListDialog::ConnectionListDialog(db::ConnectionList& list, IMessageBox
 void ConnectionListDialog::refresh()
 {
     std::vector<QStringList> rows;
-    for (const db::Connection& c : m_list.entries())
-        rows.push_back({c.servId, c.desc, c.dbEngine});
+    for (const db::Connection& c : m_list.entries()) {
+        QStringList row{c.servId, c.desc};
+        if (withIpAddr())
+            row << c.ipAddr;
+        row << c.dbEngine;
+        rows.push_back(row);
+    }
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0)
         m_grid->selectRow(0);
@@ -86,7 +96,7 @@ QString ConnectionListDialog::currentId() const
 bool ConnectionListDialog::checked(const db::Connection& c)
 {
     if (c.servId.isEmpty()) {
-        m_boxes.error(server::kServerTitle, QStringLiteral("Can not leave blank in the Server ID field!"));
+        m_ui.error(QStringLiteral("Can not leave blank in the Server ID field!"));
         return false;
     }
     return true;
@@ -98,12 +108,11 @@ void ConnectionListDialog::addEntry()
     preset.servId = QStringLiteral("GardovaCS");
     preset.desc = QStringLiteral("Gardova CS Data Source Name");
     preset.dbEngine = QStringLiteral("Interbase");
-    ConnectionEditDialog d(preset, true, this);
-    if (execDialog(d) != QDialog::Accepted || !checked(d.connection()))
+    ConnectionEditDialog d(preset, true, withIpAddr(), this);
+    if (m_ui.exec(d) != QDialog::Accepted || !checked(d.connection()))
         return;
     if (!m_list.add(d.connection()))
-        m_boxes.error(server::kServerTitle, QStringLiteral("[") + d.connection().servId +
-                                                QStringLiteral(" ] already exist in the list!"));
+        m_ui.error(QStringLiteral("[") + d.connection().servId + QStringLiteral(" ] already exist in the list!"));
     refresh();
 }
 
@@ -112,8 +121,8 @@ void ConnectionListDialog::modifyEntry()
     const auto c = m_list.find(currentId());
     if (!c)
         return;
-    ConnectionEditDialog d(*c, false, this);
-    if (execDialog(d) == QDialog::Accepted && checked(d.connection()))
+    ConnectionEditDialog d(*c, false, withIpAddr(), this);
+    if (m_ui.exec(d) == QDialog::Accepted && checked(d.connection()))
         m_list.update(c->servId, d.connection());
     refresh();
 }
@@ -121,11 +130,11 @@ void ConnectionListDialog::modifyEntry()
 void ConnectionListDialog::deleteEntry()
 {
     if (m_list.entries().empty()) {
-        m_boxes.error(server::kServerTitle, QStringLiteral("No record found in the Connection Setting List!"));
+        m_ui.error(QStringLiteral("No record found in the Connection Setting List!"));
         return;
     }
     const QString id = currentId();
-    if (!id.isEmpty() && m_boxes.ask(server::kServerTitle, QStringLiteral("Confirm delete this record?")))
+    if (!id.isEmpty() && m_ui.ask(QStringLiteral("Confirm delete this record?")))
         m_list.remove(id);
     refresh();
 }

@@ -1,5 +1,6 @@
-#include "server/ui/UiBits.h"
+#include "common/widgets/UiBits.h"
 
+#include <QDialog>
 #include <QHeaderView>
 
 namespace gv::ui {
@@ -23,6 +24,14 @@ QPushButton* addButton(QDialogButtonBox* box, const QString& text, std::function
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, box, [fn = std::move(fn)] { fn(); });
     return b;
+}
+
+QDialogButtonBox* okCancelButtons(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 }  // namespace gv::ui

@@ -1,11 +1,5 @@
-#include "server/ui/LoginDialog.h"
+#include "common/widgets/LoginDialog.h"
 
-#include "common/MessageBoxes.h"
-#include "common/db/ConnectionList.h"
-#include "common/Dbf.h"
-#include "server/core/ServerCore.h"
-#include "server/ui/ConnectionListDialog.h"
-#include "server/ui/DialogRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -61,33 +55,6 @@ void LoginDialog::selectServer(const QString& servId)
     const int i = servId.trimmed().isEmpty() ? -1 : m_servers->findText(servId.trimmed(), Qt::MatchFixedString);
     if (i >= 0)
         m_servers->setCurrentIndex(i);
-}
-
-std::optional<server::LoginOutcome> runLogin(core::TServerCore& core, IMessageBoxes& boxes, QString& userId,
-                                             QWidget* parent, const LoginPreset& preset)
-{
-    const QString folder = core.config().programFolder;
-    const auto editConnections = [&boxes, folder, parent] {
-        try {
-            db::ConnectionList list(db::ConnectionList::Kind::Server, folder);
-            ConnectionListDialog d(list, boxes, parent);
-            execDialog(d);
-        } catch (const dbf::DbfError& e) {
-            boxes.error(server::kServerTitle, e.message());
-        }
-    };
-    for (;;) {
-        LoginDialog d([&core] { return core.session().serverIds(); }, userId, editConnections, parent);
-        d.selectServer(preset.dataSource);
-        if (preset.password)
-            d.passwordEdit()->setText(*preset.password);
-        if (execDialog(d) != QDialog::Accepted)
-            return std::nullopt;
-        userId = d.userEdit()->text();
-        const server::LoginOutcome o = core.login(d.serverBox()->currentText(), userId, d.passwordEdit()->text());
-        if (o != server::LoginOutcome::BlankUserId)
-            return o;
-    }
 }
 
 }  // namespace gv::ui

@@ -1,15 +1,13 @@
-#include "server/ui/ListWindow.h"
+#include "common/widgets/ListWindow.h"
 
-#include "common/MessageBoxes.h"
-#include "server/ServerInterfaces.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/UiBits.h"
 
 #include <QVBoxLayout>
 
 namespace gv::ui {
 
-ListWindow::ListWindow(const QString& caption, const QStringList& headers, IMessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_boxes(boxes), m_model(new RowsModel(headers, this)), m_grid(makeGrid(m_model, this)),
+ListWindow::ListWindow(const QString& caption, const QStringList& headers, const WindowContext& ui, QWidget* parent)
+    : QDialog(parent), m_ui(ui), m_model(new RowsModel(headers, this)), m_grid(makeGrid(m_model, this)),
       m_top(new QVBoxLayout), m_buttons(new QDialogButtonBox(this))
 {
     setWindowTitle(caption);
@@ -44,12 +42,12 @@ int ListWindow::currentRow() const
 
 void ListWindow::error(const QString& text)
 {
-    m_boxes.error(QString::fromLatin1(server::kServerTitle), text);
+    m_ui.error(text);
 }
 
 void ListWindow::notice(const QString& text)
 {
-    m_boxes.notice(QString::fromLatin1(server::kServerTitle), text);
+    m_ui.notice(text);
 }
 
 }  // namespace gv::ui

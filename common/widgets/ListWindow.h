@@ -1,6 +1,7 @@
 #pragma once
 
-#include "server/ui/RowsModel.h"
+#include "common/widgets/RowsModel.h"
+#include "common/widgets/WindowContext.h"
 
 #include <QDialog>
 
@@ -11,18 +12,14 @@ class QPushButton;
 class QTableView;
 class QVBoxLayout;
 
-namespace gv {
-class IMessageBoxes;
-}
-
 namespace gv::ui {
 
-// The shape of the server's read-only list windows: a caption, an optional
-// area above the grid, the grid and a row of buttons ending with "&Close".
+// The shape of the read-only list windows: a caption, an optional area above
+// the grid, the grid and a row of buttons ending with "&Close".
 class ListWindow : public QDialog {
     Q_OBJECT
 public:
-    ListWindow(const QString& caption, const QStringList& headers, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    ListWindow(const QString& caption, const QStringList& headers, const WindowContext& ui, QWidget* parent = nullptr);
 
     RowsModel* model() const { return m_model; }
     QTableView* grid() const { return m_grid; }
@@ -36,7 +33,7 @@ protected:
     void error(const QString& text);
     void notice(const QString& text);
 
-    IMessageBoxes& m_boxes;
+    WindowContext m_ui;
 
 private:
     RowsModel* m_model;
