@@ -4,7 +4,7 @@
 #include "client/TableChangeNotifier.h"
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/TempDir.h"

@@ -7,7 +7,7 @@
 #include "common/db/Query.h"
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 #include "testsupport/ScopedCodePage.h"
 #include "testsupport/TempDir.h"
 
