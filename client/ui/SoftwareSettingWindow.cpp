@@ -146,8 +146,9 @@ SoftwareSettingWindow::SoftwareSettingWindow(db::Database& db, QString programFo
         auto* value = new QLabel(this);
         m_values.emplace_back(caption, value);
         form->addRow(caption, value);
+        if (m_values.size() == 1)
+            form->addRow(QString(), new QLabel(QStringLiteral("(Beeper Setting for Server Machine)"), this));
     }
-    form->addRow(QString(), new QLabel(QStringLiteral("(Beeper Setting for Server Machine)"), this));
     m_logo->setMinimumSize(160, 120);
 
     auto* modify = new QPushButton(QStringLiteral("&Modify"), this);
