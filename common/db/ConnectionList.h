@@ -27,6 +27,7 @@ public:
     // Throws gv::dbf::DbfError when the file is damaged or cannot be written.
     ConnectionList(Kind kind, const QString& programFolder);
 
+    Kind kind() const { return m_kind; }
     static QString fileName(Kind kind);  // "CServer.DBF" / "CClient.DBF"
     static Connection seed(Kind kind);
     QString path() const { return m_path; }

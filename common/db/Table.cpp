@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace gv::db {
 
 namespace {
@@ -44,6 +46,7 @@ void Table::buildSelectList()
     m_firstSql = selectSql(QString(), m_orderBy, kBatch);
     m_byIdSql = selectSql(rowId() + QStringLiteral(" = ?"), QString(), 1);
     m_findSql.clear();
+    m_pageSql.clear();
 }
 
 void Table::setFieldNames(const QStringList& columns)
@@ -179,9 +182,9 @@ std::vector<Table::Row> Table::fetchSql(const QString& sql, const QVariantList& 
     return rows;
 }
 
-// Rows after `row` in index order: the key sequence (keys, row id) compared
-// as a tuple, spelled out so that every engine accepts it.
-void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) const
+// Rows after (or before) `row` in index order: the key sequence (keys, row
+// id) compared as a tuple, spelled out so that every engine accepts it.
+void Table::afterCondition(const Row& row, QString* where, QVariantList* binds, bool before) const
 {
     QStringList names;
     QVariantList values;
@@ -192,20 +195,24 @@ void Table::afterCondition(const Row& row, QString* where, QVariantList* binds) 
     names << rowId();
     values << row.id;
 
+    // The leading range lets the engine seek on the index.
+    *binds << values[0];
+    for (int i = 0; i < names.size(); ++i)
+        for (int j = 0; j <= i; ++j)
+            *binds << values[j];
+    if (!where)
+        return;
+    const QString beyond = before ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QStringList alternatives;
     for (int i = 0; i < names.size(); ++i) {
         QStringList terms;
-        for (int j = 0; j < i; ++j) {
+        for (int j = 0; j < i; ++j)
             terms << names[j] + QStringLiteral(" = ?");
-            *binds << values[j];
-        }
-        terms << names[i] + QStringLiteral(" > ?");
-        *binds << values[i];
+        terms << names[i] + beyond;
         alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
-    // The leading range lets the engine seek on the index.
-    *where = names[0] + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    binds->prepend(values[0]);
+    *where = names[0] + (before ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND (")) +
+             alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 void Table::setCurrent(std::optional<Row> row)
@@ -442,30 +449,137 @@ void Table::findNearest(const QStringList& values)
                           .arg(m_def->name)
                           .arg(values.size())
                           .arg(m_keyCols.size()));
-    // key prefix >= values, as a tuple
-    QStringList alternatives;
+    QString where;
     QVariantList binds;
-    const int n = static_cast<int>(values.size());
-    for (int i = 0; i < n; ++i) {
-        QStringList terms;
-        for (int j = 0; j <= i; ++j) {
-            const ColumnDef& col = m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(j)])];
-            const bool lastTerm = j == i;
-            const QString op = !lastTerm ? QStringLiteral(" = ?") : (i == n - 1 ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
-            terms << col.name + op;
-            binds << values[j].left(col.width);
-        }
-        alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-    }
-    const ColumnDef& lead = m_def->columns[static_cast<size_t>(m_keyCols.front())];
-    const QString where = lead.name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    binds.prepend(values.front().left(lead.width));
+    nearestCondition(values, &where, &binds);
     std::vector<Row> rows = fetch(where, binds, m_orderBy, kBatch);
     if (rows.empty()) {
         last();
         return;
     }
     setBatch(std::move(rows));
+}
+
+// The rows whose key prefix is at or after the values, as a tuple.
+void Table::nearestCondition(const QStringList& values, QString* where, QVariantList* binds) const
+{
+    const int n = static_cast<int>(values.size());
+    const auto column = [this](int j) -> const ColumnDef& {
+        return m_def->columns[static_cast<size_t>(m_keyCols[static_cast<size_t>(j)])];
+    };
+    // The leading range lets the engine seek on the index.
+    *binds << values.front().left(column(0).width);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j)
+            *binds << values[j].left(column(j).width);
+    if (!where)
+        return;
+    QStringList alternatives;
+    for (int i = 0; i < n; ++i) {
+        QStringList terms;
+        for (int j = 0; j <= i; ++j) {
+            const bool lastTerm = j == i;
+            const QString op = !lastTerm ? QStringLiteral(" = ?") : (i == n - 1 ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
+            terms << column(j).name + op;
+        }
+        alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    *where = column(0).name + QStringLiteral(" >= ? AND (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// ---------------------------------------------------------------- pages
+
+std::vector<Table::PageRow> Table::pageRows(std::vector<Row> rows)
+{
+    std::vector<PageRow> out;
+    out.reserve(rows.size());
+    for (Row& r : rows)
+        out.push_back({r.id, std::move(r.values)});
+    return out;
+}
+
+const QString& Table::pageSql(PageKind kind, int keyValues, int limit, const std::function<QString()>& where)
+{
+    const qint64 key = (qint64(limit) << 16) | (qint64(keyValues) << 4) | qint64(kind);
+    auto it = m_pageSql.find(key);
+    if (it == m_pageSql.end()) {
+        const bool descending = kind == PageKind::Before || kind == PageKind::Last;
+        it = m_pageSql.insert(key, selectSql(where ? where() : QString(), descending ? orderBy(true) : m_orderBy, limit));
+    }
+    return *it;
+}
+
+std::vector<Table::PageRow> Table::pageAfter(const PageRow* after, int count)
+{
+    checkOpen();
+    if (count <= 0)
+        return {};
+    if (!after)
+        return pageRows(fetchSql(pageSql(PageKind::First, 0, count, {}), {}));
+    const Row row{after->id, after->values, {}};
+    QVariantList binds;
+    afterCondition(row, nullptr, &binds);
+    const QString& sql = pageSql(PageKind::After, 0, count, [&] {
+        QString where;
+        QVariantList unused;
+        afterCondition(row, &where, &unused);
+        return where;
+    });
+    return pageRows(fetchSql(sql, binds));
+}
+
+std::vector<Table::PageRow> Table::pageBefore(const PageRow* before, int count)
+{
+    checkOpen();
+    if (count <= 0)
+        return {};
+    QVariantList binds;
+    std::function<QString()> where;
+    const Row row = before ? Row{before->id, before->values, {}} : Row{};
+    if (before) {
+        afterCondition(row, nullptr, &binds, true);
+        where = [&] {
+            QString w;
+            QVariantList unused;
+            afterCondition(row, &w, &unused, true);
+            return w;
+        };
+    }
+    std::vector<PageRow> rows =
+        pageRows(fetchSql(pageSql(before ? PageKind::Before : PageKind::Last, 0, count, where), binds));
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<Table::PageRow> Table::pageFrom(const QStringList& keyValues, int count)
+{
+    checkOpen();
+    if (keyValues.isEmpty() || keyValues.size() > static_cast<int>(m_keyCols.size()))
+        throw DbError(QStringLiteral("Page from a key on %1: %2 values for %3 key columns")
+                          .arg(m_def->name)
+                          .arg(keyValues.size())
+                          .arg(m_keyCols.size()));
+    if (count <= 0)
+        return {};
+    QVariantList binds;
+    nearestCondition(keyValues, nullptr, &binds);
+    const QString& sql = pageSql(PageKind::From, int(keyValues.size()), count, [&] {
+        QString where;
+        QVariantList unused;
+        nearestCondition(keyValues, &where, &unused);
+        return where;
+    });
+    return pageRows(fetchSql(sql, binds));
+}
+
+bool Table::gotoId(qint64 id)
+{
+    checkBrowse();
+    std::vector<Row> rows = fetchSql(m_byIdSql, {id});
+    if (rows.empty())
+        return false;
+    setCurrent(std::move(rows.front()));
+    return true;
 }
 
 // ---------------------------------------------------------------- editing
@@ -512,10 +626,14 @@ void Table::post()
             const QByteArray& b = m_edit.bytes[static_cast<int>(i)];
             binds << (b.isNull() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b));
         } else {
-            binds << m_edit.values[static_cast<int>(i)];
+            // A cleared text is stored as an empty text, never as NULL.
+            const QString& v = m_edit.values[static_cast<int>(i)];
+            binds << (v.isNull() ? QVariant(QString(0, QChar())) : QVariant(v));
         }
     }
     const Engine engine = m_db.engine();
+    const bool inserting = m_state == State::Insert;
+    const bool writes = inserting || !names.isEmpty();
     if (m_state == State::Insert) {
         QString sql;
         if (names.isEmpty()) {
@@ -562,7 +680,10 @@ void Table::post()
         for (const auto& [i, b] : m_row->bytes)
             posted.bytes.emplace(i, b);
     m_state = State::Browse;
+    const QStringList values = posted.values;
     setCurrent(std::move(posted));
+    if (writes && m_changeListener)
+        m_changeListener(*this, inserting ? Change::Inserted : Change::Edited, values);
 }
 
 // The UPDATE of the changed columns, in column order.
@@ -594,6 +715,7 @@ void Table::remove()
     q.bindValue(0, m_row->id);
     execOrThrow(q, sql);
     q.finish();
+    const QStringList removed = m_row->values;
     // The following row becomes current; after the last one, the new last.
     if (m_ahead.empty() && !m_aheadComplete)
         fillBuffer();
@@ -602,9 +724,11 @@ void Table::remove()
         m_ahead.pop_front();
         m_row = std::move(next);
         m_eof = false;
-        return;
+    } else {
+        last();
     }
-    last();
+    if (m_changeListener)
+        m_changeListener(*this, Change::Deleted, removed);
 }
 
 void Table::emptyTable()

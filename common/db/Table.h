@@ -39,6 +39,7 @@ public:
     Table& operator=(const Table&) = delete;
 
     const TableDef& definition() const { return *m_def; }
+    Database& database() const { return m_db; }
     QString tableName() const { return m_sqlName; }
 
     // A named index of the table (any letter case), or "" for natural order.
@@ -85,6 +86,30 @@ public:
     // last row becomes current.
     void findNearest(const QStringList& values);
 
+    // What a post or a delete did to the database.
+    enum class Change { Inserted, Edited, Deleted };
+    // Called after each post that wrote a row and after each delete, with the
+    // row's values per column (a deleted row's as they were).
+    using ChangeListener = std::function<void(const Table&, Change, const QStringList& values)>;
+    void setChangeListener(ChangeListener listener) { m_changeListener = std::move(listener); }
+
+    // --- Pages of rows, for grids that load rows as they scroll. None of
+    // these moves the current row; they need the table open.
+    struct PageRow {
+        qint64 id = 0;
+        QStringList values;  // per column; "" for binary columns and columns not read
+    };
+    // Up to count rows in index order after the given row, from the first row when null.
+    std::vector<PageRow> pageAfter(const PageRow* after, int count);
+    // Up to count rows in index order just before the given row, the last rows when null.
+    std::vector<PageRow> pageBefore(const PageRow* before, int count);
+    // Up to count rows in index order from the first whose key is at or after
+    // the values (a leading part of the key may be given).
+    std::vector<PageRow> pageFrom(const QStringList& keyValues, int count);
+    // The row of that id becomes current; false (position unchanged) when it is gone.
+    bool gotoId(qint64 id);
+    qint64 currentId() const { return m_row ? m_row->id : 0; }
+
     void insert();
     void append() { insert(); }
     void edit();
@@ -108,7 +133,14 @@ private:
     std::vector<Row> fetchSql(const QString& sql, const QVariantList& binds);
     QString orderBy(bool descending = false) const;
     const QString& updateSql();
-    void afterCondition(const Row& row, QString* where, QVariantList* binds) const;
+    // The condition's binds, and its text unless where is null.
+    void afterCondition(const Row& row, QString* where, QVariantList* binds, bool before = false) const;
+    void nearestCondition(const QStringList& values, QString* where, QVariantList* binds) const;
+    static std::vector<PageRow> pageRows(std::vector<Row> rows);
+    enum class PageKind { First, After, Before, Last, From };
+    // The SELECT of a page, built once per kind, number of key values and
+    // limit; where() gives its condition when it is built.
+    const QString& pageSql(PageKind kind, int keyValues, int limit, const std::function<QString()>& where);
     void setCurrent(std::optional<Row> row);
     // The first of a non-empty read-ahead batch becomes current, the rest wait.
     void setBatch(std::vector<Row> rows);
@@ -131,12 +163,15 @@ private:
     // Statements that a walk or a look-up repeats, built once: they depend
     // only on the field list and the index.
     QHash<int, QString> m_findSql;  // find key SELECT per number of key values
+    // Page SELECTs per kind, number of key values and row limit (pageSql).
+    QHash<qint64, QString> m_pageSql;
     QString m_orderBy;
     QString m_firstSql;
     QString m_byIdSql;
     QHash<QByteArray, QString> m_updateSql;  // UPDATE per set of changed columns
     mutable QHash<QString, int> m_columnIndex;  // column names as callers spell them
     std::vector<std::pair<QString, Calculated>> m_calculated;
+    ChangeListener m_changeListener;
 
     State m_state = State::Inactive;
     std::optional<Row> m_row;

@@ -3,7 +3,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include <QString>
 

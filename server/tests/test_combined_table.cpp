@@ -1,6 +1,6 @@
 #include "common/db/Query.h"
 #include "common/db/Schema.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 #include "common/model/FileRecordSpill.h"
 #include "server/store/CombinedTable.h"
 #include "server/store/TransactionStore.h"

@@ -1,7 +1,7 @@
 #include "common/db/Query.h"
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 #include "common/model/ControllerReload.h"
 #include "common/model/TransStoreQueue.h"
 #include "common/model/TransactionBuilder.h"

@@ -4,7 +4,6 @@
 #include "common/db/DbError.h"
 #include "server/ServerInterfaces.h"
 #include "server/core/ServerCore.h"
-#include "server/ui/DialogRunner.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -57,16 +56,17 @@ QStringList DuplicateCardsWindow::lines() const
     return out;
 }
 
-void openDuplicateCardsWindow(db::Database& db, IMessageBoxes& boxes, QWidget* parent)
+void openDuplicateCardsWindow(db::Database& db, const WindowContext& ui, QWidget* parent)
 {
+    IMessageBoxes& boxes = ui.boxes();
     DuplicateCardsWindow w([&db, &boxes] { return server::checkDuplicateCards(db, boxes); }, boxes, parent);
     QTimer::singleShot(0, &w, [&w] { w.run(); });
-    execDialog(w);
+    ui.exec(w);
 }
 
-void useDuplicateCardsWindow(core::TServerCore& core, IMessageBoxes& boxes)
+void useDuplicateCardsWindow(core::TServerCore& core, const WindowContext& ui)
 {
-    core.setDuplicateCheck([&boxes](db::Database& db) { openDuplicateCardsWindow(db, boxes); });
+    core.setDuplicateCheck([ui](db::Database& db) { openDuplicateCardsWindow(db, ui); });
 }
 
 }  // namespace gv::ui

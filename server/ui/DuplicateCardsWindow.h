@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/WindowContext.h"
 #include "server/housekeeping/DuplicateCards.h"
 
 #include <QDialog>
@@ -46,9 +47,9 @@ private:
 };
 
 // Opens the window modally on the database; the check starts once it shows.
-void openDuplicateCardsWindow(db::Database& db, IMessageBoxes& boxes, QWidget* parent = nullptr);
+void openDuplicateCardsWindow(db::Database& db, const WindowContext& ui, QWidget* parent = nullptr);
 
 // Makes the core run its duplicate card checks in that window.
-void useDuplicateCardsWindow(core::TServerCore& core, IMessageBoxes& boxes);
+void useDuplicateCardsWindow(core::TServerCore& core, const WindowContext& ui);
 
 }  // namespace gv::ui

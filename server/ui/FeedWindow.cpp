@@ -1,7 +1,6 @@
 #include "server/ui/FeedWindow.h"
 
-#include "server/ui/DialogRunner.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/UiBits.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,8 +24,8 @@ const QString FeedWindow::HelpText = QStringLiteral(
     "The server keeps about the latest 115 transactions; older ones are dropped\n"
     "when nobody reads them. Requests that do not start with \"P\" get no answer.");
 
-FeedWindow::FeedWindow(TFeedServer& server, QWidget* parent)
-    : QDialog(parent), m_server(server), m_port(new QLineEdit(QString::number(server.port()), this)),
+FeedWindow::FeedWindow(TFeedServer& server, IDialogRunner& dialogs, QWidget* parent)
+    : QDialog(parent), m_server(server), m_dialogs(dialogs), m_port(new QLineEdit(QString::number(server.port()), this)),
       m_status(new QLabel(this)), m_enabled(new QLabel(this)), m_memo(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Gardova Transaction Server"));
@@ -82,13 +81,13 @@ void FeedWindow::showHelp()
     auto* layout = new QVBoxLayout(&help);
     layout->addWidget(text);
     help.resize(520, 280);
-    execDialog(help);
+    m_dialogs.run(help);
 }
 
-void openFeedWindow(TFeedServer& server, QWidget* parent)
+void openFeedWindow(TFeedServer& server, IDialogRunner& dialogs, QWidget* parent)
 {
-    FeedWindow w(server, parent);
-    execDialog(w);
+    FeedWindow w(server, dialogs, parent);
+    dialogs.run(w);
 }
 
 }  // namespace gv::ui

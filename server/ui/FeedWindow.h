@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/DialogRunner.h"
 #include "server/feed/FeedServer.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class FeedWindow : public QDialog {
 public:
     static const QString HelpText;
 
-    explicit FeedWindow(TFeedServer& server, QWidget* parent = nullptr);
+    FeedWindow(TFeedServer& server, IDialogRunner& dialogs, QWidget* parent = nullptr);
     QLineEdit* portEdit() const { return m_port; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* enabledLabel() const { return m_enabled; }
@@ -30,6 +31,7 @@ private:
     void refreshLabels();
 
     TFeedServer& m_server;
+    IDialogRunner& m_dialogs;
     TFeedLogMemo m_log;
     QLineEdit* m_port;
     QLabel* m_status;
@@ -37,6 +39,6 @@ private:
     QPlainTextEdit* m_memo;
 };
 
-void openFeedWindow(TFeedServer& server, QWidget* parent);
+void openFeedWindow(TFeedServer& server, IDialogRunner& dialogs, QWidget* parent);
 
 }  // namespace gv::ui

@@ -5,14 +5,21 @@
 #include "language/TTSLEngine.h"
 #include "server/settings/SoftwareSetting.h"
 #include "server/core/ServerCore.h"
-#include "server/ui/DialogRunner.h"
 #include "server/ui/HousekeepingDialogs.h"
-#include "server/ui/PasswordDialog.h"
+#include "server/ui/ServerLogin.h"
 
 #include <QCoreApplication>
 #include <QApplication>
 
 namespace gv::ui {
+namespace {
+
+server::DateRange chosen(const DateRangeDialog& d)
+{
+    return {d.range().start, d.range().end};
+}
+
+}  // namespace
 
 HousekeepingActions::HousekeepingActions(core::TServerCore& core, IMessageBoxes& boxes,
                                          const ServerWindowParts& parts, QWidget* window)
@@ -48,13 +55,14 @@ void HousekeepingActions::toggleRestriction()
 
 int HousekeepingActions::purgeTransactions()
 {
-    DateRangeDialog d(QStringLiteral("Purge Daily Transaction Records"), m_hk->purgeDefaultRange(), m_window);
+    const server::DateRange preset = m_hk->purgeDefaultRange();
+    DateRangeDialog d(QStringLiteral("Purge Daily Transaction Records"), {preset.start, preset.end}, m_window);
     do {
-        if (execDialog(d) != QDialog::Accepted)
+        if (dialogRunner(m_parts).run(d) != QDialog::Accepted)
             return -1;
-    } while (!m_hk->purgeRangeValid(d.range()));
+    } while (!m_hk->purgeRangeValid(chosen(d)));
     ProgressLinesWindow* shown = nullptr;
-    const int n = m_hk->purgeTransactionFiles(m_core.logFolder(), d.range(), [&](const QString& line) {
+    const int n = m_hk->purgeTransactionFiles(m_core.logFolder(), chosen(d), [&](const QString& line) {
         if (!shown)
             shown = &progressWindow(QStringLiteral("Erase Transaction Files"));
         shown->addLine(line);
@@ -89,13 +97,14 @@ int HousekeepingActions::eraseAttendance()
     db::Database* db = m_core.session().database();
     if (!db || !m_hk->maintenanceAllowed())
         return -1;
-    DateRangeDialog d(QStringLiteral("Erase Attendance Records"), m_hk->eraseAttendanceDefaultRange(), m_window);
-    if (execDialog(d) != QDialog::Accepted)
+    const server::DateRange preset = m_hk->eraseAttendanceDefaultRange();
+    DateRangeDialog d(QStringLiteral("Erase Attendance Records"), {preset.start, preset.end}, m_window);
+    if (dialogRunner(m_parts).run(d) != QDialog::Accepted)
         return -1;
     int n = -1;
     ProgressLinesWindow* shown = nullptr;
     m_errors.deliverGuarded([&] {
-        n = m_hk->eraseAttendance(*db, d.range(), [&](const QString& line) {
+        n = m_hk->eraseAttendance(*db, chosen(d), [&](const QString& line) {
             if (!shown)
                 shown = &progressWindow(QStringLiteral("Erase Time Attendance"));
             shown->addLine(line);
@@ -119,11 +128,11 @@ void HousekeepingActions::softwareSetting()
     db::Database* db = m_core.session().database();
     if (!db)
         return;
-    SoftwareSettingWindow w(*db, m_boxes, m_window);
+    SoftwareSettingWindow w(*db, m_boxes, dialogRunner(m_parts), m_window);
     // The export time takes effect at once; switching the export on or off
     // waits for the next start.
     w.setOnSaved([this](const server::SoftwareSetting& s) { m_core.setExportTime(s.exportTime); });
-    execDialog(w);
+    dialogRunner(m_parts).run(w);
     // The beeper mode takes effect when the window closes.
     try {
         m_core.beeper().setMode(server::loadSoftwareSetting(*db).beepMode);
@@ -134,11 +143,11 @@ void HousekeepingActions::softwareSetting()
 
 void HousekeepingActions::sqlScript()
 {
-    if (!m_core.session().openSqlScript(passwordDialogPrompt(m_window)))
+    if (!m_core.session().openSqlScript(passwordDialogPrompt(dialogRunner(m_parts), m_window)))
         return;
     if (db::Database* db = m_core.session().database()) {
         SqlScriptWindow w(*db, m_boxes, m_window);
-        execDialog(w);
+        dialogRunner(m_parts).run(w);
     }
 }
 

@@ -4,8 +4,7 @@
 #include "common/db/DbError.h"
 #include "server/ServerInterfaces.h"
 #include "server/housekeeping/SqlScript.h"
-#include "server/ui/DialogRunner.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/UiBits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,73 +22,9 @@
 namespace gv::ui {
 namespace {
 
-QDialogButtonBox* okCancel(QDialog* d)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return buttons;
-}
-
-QDateEdit* dateEdit(const QDate& d, QWidget* parent)
-{
-    auto* e = new QDateEdit(d, parent);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return e;
-}
-
 const QString kTitle = QString::fromLatin1(server::kServerTitle);
 
 }  // namespace
-
-DateRangeDialog::DateRangeDialog(const QString& title, const server::DateRange& range, QWidget* parent)
-    : QDialog(parent), m_start(dateEdit(range.start, this)), m_end(dateEdit(range.end, this))
-{
-    setWindowTitle(title);
-    auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Start Date"), m_start);
-    form->addRow(QStringLiteral("End Date"), m_end);
-    form->addRow(okCancel(this));
-}
-
-server::DateRange DateRangeDialog::range() const
-{
-    return {m_start->date(), m_end->date()};
-}
-
-void DateRangeDialog::setRange(const server::DateRange& range)
-{
-    m_start->setDate(range.start);
-    m_end->setDate(range.end);
-}
-
-ProgressLinesWindow::ProgressLinesWindow(const QString& title, QWidget* parent)
-    : QDialog(parent), m_lines(new QListWidget(this))
-{
-    setWindowTitle(title);
-    m_lines->setProperty("tag", 99);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lines);
-    layout->addWidget(buttons);
-    resize(520, 320);
-}
-
-void ProgressLinesWindow::addLine(const QString& line)
-{
-    m_lines->addItem(line);
-    m_lines->scrollToBottom();
-}
-
-QStringList ProgressLinesWindow::lines() const
-{
-    QStringList out;
-    for (int i = 0; i < m_lines->count(); ++i)
-        out << m_lines->item(i)->text();
-    return out;
-}
 
 EditPcSettingDialog::EditPcSettingDialog(const server::SoftwareSetting& s, QWidget* parent)
     : QDialog(parent), m_alarmType(new QComboBox(this)), m_autoExport(new QCheckBox(QStringLiteral("Auto Export"), this)),
@@ -104,7 +39,7 @@ EditPcSettingDialog::EditPcSettingDialog(const server::SoftwareSetting& s, QWidg
     form->addRow(QStringLiteral("PC Alarm Type"), m_alarmType);
     form->addRow(m_autoExport);
     form->addRow(QStringLiteral("Export Time"), m_time);
-    form->addRow(okCancel(this));
+    form->addRow(okCancelButtons(this));
 }
 
 server::SoftwareSetting EditPcSettingDialog::setting() const
@@ -116,8 +51,9 @@ server::SoftwareSetting EditPcSettingDialog::setting() const
     return s;
 }
 
-SoftwareSettingWindow::SoftwareSettingWindow(db::Database& db, IMessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_db(db), m_boxes(boxes), m_alarmType(new QLabel(this)), m_export(new QLabel(this))
+SoftwareSettingWindow::SoftwareSettingWindow(db::Database& db, IMessageBoxes& boxes, IDialogRunner& dialogs,
+                                             QWidget* parent)
+    : QDialog(parent), m_db(db), m_boxes(boxes), m_dialogs(dialogs), m_alarmType(new QLabel(this)), m_export(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Software Setting"));
     m_alarmType->setProperty("tag", 99);
@@ -148,7 +84,7 @@ void SoftwareSettingWindow::modify()
 {
     try {
         EditPcSettingDialog d(server::loadSoftwareSetting(m_db), this);
-        if (execDialog(d) == QDialog::Accepted) {
+        if (m_dialogs.run(d) == QDialog::Accepted) {
             server::saveSoftwareSetting(m_db, d.setting());
             if (m_onSaved)
                 m_onSaved(d.setting());

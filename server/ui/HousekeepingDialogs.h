@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/widgets/DateRangeDialog.h"
+#include "common/widgets/DialogRunner.h"
+#include "common/widgets/ProgressLinesWindow.h"
 #include "server/housekeeping/Housekeeping.h"
 #include "server/settings/SoftwareSetting.h"
 
@@ -9,9 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
-class QListWidget;
 class QPlainTextEdit;
 class QTimeEdit;
 
@@ -23,34 +24,6 @@ class Database;
 }
 
 namespace gv::ui {
-
-// "Purge Daily Transaction Records" / "Erase Attendance Records": a start and an end date.
-class DateRangeDialog : public QDialog {
-    Q_OBJECT
-public:
-    DateRangeDialog(const QString& title, const server::DateRange& range, QWidget* parent = nullptr);
-    server::DateRange range() const;
-    void setRange(const server::DateRange& range);
-    QDateEdit* startEdit() const { return m_start; }
-    QDateEdit* endEdit() const { return m_end; }
-
-private:
-    QDateEdit* m_start;
-    QDateEdit* m_end;
-};
-
-// A window that lists progress lines while a housekeeping action runs
-// ("Erase Transaction Files", "Deleting Time Attendance Data").
-class ProgressLinesWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit ProgressLinesWindow(const QString& title, QWidget* parent = nullptr);
-    void addLine(const QString& line);
-    QStringList lines() const;
-
-private:
-    QListWidget* m_lines;
-};
 
 // "Edit PC Setting": alarm type, "Auto Export" and the export time.
 class EditPcSettingDialog : public QDialog {
@@ -74,7 +47,7 @@ class SoftwareSettingWindow : public QDialog {
 public:
     using Saved = std::function<void(const server::SoftwareSetting&)>;
 
-    SoftwareSettingWindow(db::Database& db, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    SoftwareSettingWindow(db::Database& db, IMessageBoxes& boxes, IDialogRunner& dialogs, QWidget* parent = nullptr);
     // Told each setting "Edit PC Setting" stored.
     void setOnSaved(Saved f) { m_onSaved = std::move(f); }
     void refresh();
@@ -85,6 +58,7 @@ public:
 private:
     db::Database& m_db;
     IMessageBoxes& m_boxes;
+    IDialogRunner& m_dialogs;
     QLabel* m_alarmType;
     QLabel* m_export;
     Saved m_onSaved;

@@ -4,7 +4,6 @@
 #include "common/db/DbError.h"
 #include "server/ServerInterfaces.h"
 #include "server/core/ServerCore.h"
-#include "server/ui/DialogRunner.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -57,12 +56,13 @@ void NewPasswordDialog::tryAccept()
     m_password->setFocus();
 }
 
-std::optional<server::LoginOutcome> runLoginReplacingSeeded(core::TServerCore& core, IMessageBoxes& boxes,
+std::optional<server::LoginOutcome> runLoginReplacingSeeded(core::TServerCore& core, const WindowContext& ui,
                                                             QString& userId, QWidget* parent, LoginPreset preset)
 {
+    IMessageBoxes& boxes = ui.boxes();
     const QString title = QString::fromLatin1(server::kServerTitle);
     for (;;) {
-        const auto outcome = runLogin(core, boxes, userId, parent, preset);
+        const auto outcome = runLogin(core, ui, userId, parent, preset);
         if (outcome != server::LoginOutcome::LoggedIn)
             return outcome;
         const server::ServerIni& ini = core.serverIni();
@@ -71,7 +71,7 @@ std::optional<server::LoginOutcome> runLoginReplacingSeeded(core::TServerCore& c
         if (!rule.usesSeeded({op.passwordHash, {}}))
             return outcome;
         NewPasswordDialog d(rule, boxes, op.userId, parent);
-        if (execDialog(d) == QDialog::Accepted) {
+        if (ui.exec(d) == QDialog::Accepted) {
             try {
                 if (core.session().changePassword(db::withoutTrailingBlanks(d.password())))
                     return outcome;

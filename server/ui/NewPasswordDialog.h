@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/db/SeededPasswordRule.h"
-#include "server/ui/LoginDialog.h"
+#include "server/ui/ServerLogin.h"
 
 #include <QDialog>
 
@@ -41,7 +41,7 @@ private:
 // runLogin; then, when the operator logged in with the seeded password, the
 // new-password dialog. The log-in goes on once the new password is stored;
 // Cancel ends that log-in ("SH") and the log-in window opens again.
-std::optional<server::LoginOutcome> runLoginReplacingSeeded(core::TServerCore& core, IMessageBoxes& boxes,
+std::optional<server::LoginOutcome> runLoginReplacingSeeded(core::TServerCore& core, const WindowContext& ui,
                                                             QString& userId, QWidget* parent = nullptr,
                                                             LoginPreset preset = {});
 

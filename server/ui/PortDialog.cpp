@@ -1,7 +1,6 @@
 #include "server/ui/PortDialog.h"
 
 #include "server/core/CoreConfig.h"
-#include "server/ui/DialogRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,10 +64,10 @@ QString PortDialog::portText() const
     return m_ports->currentData().toString();
 }
 
-std::optional<QString> choosePort(int bus, const PortChoices& choices, QWidget* parent)
+std::optional<QString> choosePort(int bus, const PortChoices& choices, IDialogRunner& dialogs, QWidget* parent)
 {
     PortDialog d(bus, choices, parent);
-    if (execDialog(d) != QDialog::Accepted)
+    if (dialogs.run(d) != QDialog::Accepted)
         return std::nullopt;
     return d.portText();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/DialogRunner.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -45,6 +47,7 @@ private:
 };
 
 // The bus's port (a PortChoice value), nothing when the operator cancelled.
-std::optional<QString> choosePort(int bus, const PortChoices& choices, QWidget* parent = nullptr);
+std::optional<QString> choosePort(int bus, const PortChoices& choices, IDialogRunner& dialogs,
+                                  QWidget* parent = nullptr);
 
 }  // namespace gv::ui

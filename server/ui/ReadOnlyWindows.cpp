@@ -5,7 +5,6 @@
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
 #include "common/model/DailyFile.h"
-#include "server/ui/DialogRunner.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -40,9 +39,9 @@ std::vector<QStringList> queryRows(db::Database& db, const QString& sql, const Q
 
 // --- Log File Viewer ------------------------------------------------------
 
-LogFileViewer::LogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes,
+LogFileViewer::LogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui,
                              QWidget* parent)
-    : ListWindow(QStringLiteral("Log File Viewer"), {}, boxes, parent), m_logs(logFolder, exportFolder),
+    : ListWindow(QStringLiteral("Log File Viewer"), {}, ui, parent), m_logs(logFolder, exportFolder),
       m_files(new QListWidget(this)), m_maskButton(nullptr)
 {
     m_files->setProperty("tag", 99);
@@ -129,11 +128,11 @@ QString LogFileViewer::exportOpen()
 // --- View Card Transactions -------------------------------------------------
 
 CardTransactionsWindow::CardTransactionsWindow(const QString& logFolder, const QString& cardNo,
-                                               const QString& cardName, IMessageBoxes& boxes, QWidget* parent)
+                                               const QString& cardName, const WindowContext& ui, QWidget* parent)
     : ListWindow(QStringLiteral("View Card Transactions"),
                  {QStringLiteral("Time"), QStringLiteral("Dept"), QStringLiteral("Job Title"),
                   QStringLiteral("Controller Name"), QStringLiteral("Door Name"), QStringLiteral("Description")},
-                 boxes, parent),
+                 ui, parent),
       m_logFolder(logFolder), m_card(cardNo), m_date(new QDateEdit(QDate::currentDate(), this)),
       m_total(new QLabel(QStringLiteral("0"), this))
 {
@@ -199,11 +198,11 @@ void CardTransactionsWindow::refresh()
 
 // --- Card users ---------------------------------------------------------------
 
-CardUserWindow::CardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent)
+CardUserWindow::CardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent)
     : ListWindow(QStringLiteral("Card User"),
                  {QStringLiteral("Card No"), QStringLiteral("Staff Code"), QStringLiteral("Name"),
                   QStringLiteral("Dept"), QStringLiteral("Job Title"), QStringLiteral("Shift")},
-                 boxes, parent),
+                 ui, parent),
       m_db(db), m_logFolder(logFolder)
 {
     addAction(QStringLiteral("Find"), [this] {
@@ -250,19 +249,19 @@ void CardUserWindow::showTransactions()
     const int r = currentRow();
     if (r < 0)
         return;
-    CardTransactionsWindow w(m_logFolder, model()->cell(r, 0), model()->cell(r, 2), m_boxes, this);
-    execDialog(w);
+    CardTransactionsWindow w(m_logFolder, model()->cell(r, 0), model()->cell(r, 2), m_ui, this);
+    m_ui.exec(w);
 }
 
 // --- Attendance ---------------------------------------------------------------
 
-AttendanceView::AttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent)
+AttendanceView::AttendanceView(db::Database& db, const WindowContext& ui, QWidget* parent)
     : ListWindow(QStringLiteral("View Time Attendance"),
                  {QStringLiteral("Card No"), QStringLiteral("Name"), QStringLiteral("Department"),
                   QStringLiteral("Job Title"), QStringLiteral("Date"), QStringLiteral("Att. Status"),
                   QStringLiteral("Shift Name"), QStringLiteral("Time In"), QStringLiteral("Time Out"),
                   QStringLiteral("Total Work Hour"), QStringLiteral("Total OT")},
-                 boxes, parent),
+                 ui, parent),
       m_db(db)
 {
     addAction(QStringLiteral("&Refresh"), [this] { refresh(); });
@@ -286,22 +285,22 @@ void AttendanceView::refresh()
     }
 }
 
-void openLogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes, QWidget* parent)
+void openLogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui, QWidget* parent)
 {
-    LogFileViewer w(logFolder, exportFolder, boxes, parent);
-    execDialog(w);
+    LogFileViewer w(logFolder, exportFolder, ui, parent);
+    ui.exec(w);
 }
 
-void openCardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent)
+void openCardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent)
 {
-    CardUserWindow w(db, logFolder, boxes, parent);
-    execDialog(w);
+    CardUserWindow w(db, logFolder, ui, parent);
+    ui.exec(w);
 }
 
-void openAttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent)
+void openAttendanceView(db::Database& db, const WindowContext& ui, QWidget* parent)
 {
-    AttendanceView w(db, boxes, parent);
-    execDialog(w);
+    AttendanceView w(db, ui, parent);
+    ui.exec(w);
 }
 
 }  // namespace gv::ui

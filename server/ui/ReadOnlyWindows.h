@@ -2,7 +2,7 @@
 
 #include "common/Dbf.h"
 #include "server/store/LogFiles.h"
-#include "server/ui/ListWindow.h"
+#include "common/widgets/ListWindow.h"
 
 #include <QDate>
 
@@ -28,7 +28,7 @@ std::vector<QStringList> queryRows(db::Database& db, const QString& sql, const Q
 class LogFileViewer : public ListWindow {
     Q_OBJECT
 public:
-    LogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes,
+    LogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui,
                   QWidget* parent = nullptr);
     QListWidget* files() const { return m_files; }
     QString mask() const { return m_mask; }
@@ -52,7 +52,7 @@ class CardTransactionsWindow : public ListWindow {
     Q_OBJECT
 public:
     CardTransactionsWindow(const QString& logFolder, const QString& cardNo, const QString& cardName,
-                           IMessageBoxes& boxes, QWidget* parent = nullptr);
+                           const WindowContext& ui, QWidget* parent = nullptr);
     QDateEdit* dateEdit() const { return m_date; }
     QLabel* totalLabel() const { return m_total; }
     void refresh();
@@ -68,7 +68,7 @@ private:
 class CardUserWindow : public ListWindow {
     Q_OBJECT
 public:
-    CardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    CardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent = nullptr);
     void refresh();
     bool find(const QString& cardNo);
     void showTransactions();
@@ -82,15 +82,15 @@ private:
 class AttendanceView : public ListWindow {
     Q_OBJECT
 public:
-    AttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent = nullptr);
+    AttendanceView(db::Database& db, const WindowContext& ui, QWidget* parent = nullptr);
     void refresh();
 
 private:
     db::Database& m_db;
 };
 
-void openLogFileViewer(const QString& logFolder, const QString& exportFolder, IMessageBoxes& boxes, QWidget* parent);
-void openCardUserWindow(db::Database& db, const QString& logFolder, IMessageBoxes& boxes, QWidget* parent);
-void openAttendanceView(db::Database& db, IMessageBoxes& boxes, QWidget* parent);
+void openLogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui, QWidget* parent);
+void openCardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent);
+void openAttendanceView(db::Database& db, const WindowContext& ui, QWidget* parent);
 
 }  // namespace gv::ui

@@ -3,8 +3,7 @@
 #include "attendance/rebuild/AutoRebuildSchedule.h"
 #include "common/MessageBoxes.h"
 #include "server/ServerInterfaces.h"
-#include "server/ui/DialogRunner.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/UiBits.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -116,25 +115,25 @@ bool RebuildProgressWindow::cancelJob()
 }
 
 void openAutoRebuildWindow(attendance::rebuild::AutoRebuildSchedule* schedule, const QString& userName,
-                           IMessageBoxes& boxes, QWidget* parent)
+                           const WindowContext& ui, QWidget* parent)
 {
     if (!schedule) {
-        boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
+        ui.notice(QStringLiteral("Auto-Rebuild is not available."));
         return;
     }
-    AutoRebuildWindow w(*schedule, userName, boxes, parent);
-    execDialog(w);
+    AutoRebuildWindow w(*schedule, userName, ui.boxes(), parent);
+    ui.exec(w);
 }
 
 void openRebuildProgressWindow(attendance::rebuild::RebuildProgress* progress, RebuildProgressWindow::Cancel cancel,
-                               const QString& userName, IMessageBoxes& boxes, QWidget* parent)
+                               const QString& userName, const WindowContext& ui, QWidget* parent)
 {
     if (!progress) {
-        boxes.notice(QString::fromLatin1(server::kServerTitle), QStringLiteral("Auto-Rebuild is not available."));
+        ui.notice(QStringLiteral("Auto-Rebuild is not available."));
         return;
     }
-    RebuildProgressWindow w(*progress, std::move(cancel), userName, boxes, parent);
-    execDialog(w);
+    RebuildProgressWindow w(*progress, std::move(cancel), userName, ui.boxes(), parent);
+    ui.exec(w);
 }
 
 }  // namespace gv::ui

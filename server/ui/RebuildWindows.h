@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attendance/rebuild/RebuildProgress.h"
+#include "common/widgets/WindowContext.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -68,8 +69,8 @@ private:
 };
 
 void openAutoRebuildWindow(attendance::rebuild::AutoRebuildSchedule* schedule, const QString& userName,
-                           IMessageBoxes& boxes, QWidget* parent);
+                           const WindowContext& ui, QWidget* parent);
 void openRebuildProgressWindow(attendance::rebuild::RebuildProgress* progress, RebuildProgressWindow::Cancel cancel,
-                               const QString& userName, IMessageBoxes& boxes, QWidget* parent);
+                               const QString& userName, const WindowContext& ui, QWidget* parent);
 
 }  // namespace gv::ui

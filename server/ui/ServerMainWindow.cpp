@@ -10,15 +10,14 @@
 #include "server/monitor/MonitorTexts.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/HousekeepingActions.h"
-#include "server/ui/LoginDialog.h"
 #include "server/ui/NewPasswordDialog.h"
-#include "server/ui/PasswordDialog.h"
+#include "server/ui/ServerLogin.h"
 #include "server/ui/PopulateWindow.h"
 #include "server/ui/ReadOnlyWindows.h"
 #include "server/ui/RebuildWindows.h"
 #include "server/ui/FeedWindow.h"
-#include "server/ui/RowsModel.h"
-#include "server/ui/UiBits.h"
+#include "common/widgets/RowsModel.h"
+#include "common/widgets/UiBits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +55,8 @@ QString panelStyle(const QColor& text, const QColor& back = QColor())
 
 ServerMainWindow::ServerMainWindow(core::TServerCore& core, IMessageBoxes& boxes, ServerWindowParts parts,
                                    QWidget* parent)
-    : QMainWindow(parent), m_core(core), m_boxes(boxes), m_parts(std::move(parts))
+    : QMainWindow(parent), m_core(core), m_boxes(boxes), m_parts(std::move(parts)),
+      m_ui(serverContext(boxes, dialogRunner(m_parts)))
 {
     setObjectName(QStringLiteral("TGardovaCSSvrMainForm"));
     setWindowTitle(QStringLiteral("Gardova CS Server - Communication Server"));
@@ -192,18 +192,18 @@ void ServerMainWindow::buildMenus()
                [&hk] { hk.purgeTransactions(); });
     makeAction(Act::PurgeAttendance, QStringLiteral("Purge Daily Attendance Records"), [&hk] { hk.purgeAttendance(); });
     makeAction(Act::ViewTransactionLog, QStringLiteral("View Transaction Log"), [this] {
-        openLogFileViewer(m_core.logFolder(), m_core.exportFolder(), m_boxes, this);
+        openLogFileViewer(m_core.logFolder(), m_core.exportFolder(), m_ui, this);
     });
     makeAction(Act::ViewAttendance, QStringLiteral("View Attendance Records"), [this] {
         if (db::Database* db = m_core.session().database())
-            openAttendanceView(*db, m_boxes, this);
+            openAttendanceView(*db, m_ui, this);
     });
     makeAction(Act::RebuildAttendance, QStringLiteral("Rebuild Attendance Records"), [this] {
-        openAutoRebuildWindow(m_parts.autoRebuild, m_core.session().currentOperator().name, m_boxes, this);
+        openAutoRebuildWindow(m_parts.autoRebuild, m_core.session().currentOperator().name, m_ui, this);
     });
     makeAction(Act::RebuildProgress, QStringLiteral("Rebuild Progress"), [this] {
         openRebuildProgressWindow(m_parts.rebuildProgress, m_parts.cancelRebuild,
-                                  m_core.session().currentOperator().name, m_boxes, this);
+                                  m_core.session().currentOperator().name, m_ui, this);
     });
     makeAction(Act::EraseAttendance, QStringLiteral("Erase Attendance Records"), [&hk] { hk.eraseAttendance(); });
     makeAction(Act::RestrictConnection, QStringLiteral("Restrict Connection"), [&hk] { hk.toggleRestriction(); });
@@ -219,11 +219,11 @@ void ServerMainWindow::buildMenus()
     m_actions[Act::Exit]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     makeAction(Act::CardUsers, QStringLiteral("[F9] Card User List"), [this] {
         if (db::Database* db = m_core.session().database())
-            openCardUserWindow(*db, m_core.logFolder(), m_boxes, this);
+            openCardUserWindow(*db, m_core.logFolder(), m_ui, this);
     });
     makeAction(Act::TransactionServer, QStringLiteral("Transaction Server"), [this] {
         if (m_core.feedServer())
-            openFeedWindow(*m_core.feedServer(), this);
+            openFeedWindow(*m_core.feedServer(), m_ui.dialogs(), this);
     });
     makeAction(Act::Acknowledge, QStringLiteral("[F8] Acknowledge Alarm"), [this] { acknowledge(); });
 
@@ -531,14 +531,14 @@ void ServerMainWindow::acknowledge()
 
 server::PasswordPrompt ServerMainWindow::prompt()
 {
-    return m_parts.passwordPrompt ? m_parts.passwordPrompt : passwordDialogPrompt(this);
+    return m_parts.passwordPrompt ? m_parts.passwordPrompt : passwordDialogPrompt(m_ui.dialogs(), this);
 }
 
 bool ServerMainWindow::defaultRelogin()
 {
     QString user = m_lastUserId.isEmpty() ? m_core.serverIni().userId : m_lastUserId;
     for (;;) {
-        const auto outcome = runLoginReplacingSeeded(m_core, m_boxes, user, this);
+        const auto outcome = runLoginReplacingSeeded(m_core, m_ui, user, this);
         if (outcome == server::LoginOutcome::LoggedIn) {
             m_lastUserId = user;
             return true;

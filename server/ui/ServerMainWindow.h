@@ -3,6 +3,7 @@
 #include "server/monitor/Beeper.h"
 #include "server/monitor/Monitor.h"
 #include "server/housekeeping/ProcessStarter.h"
+#include "common/widgets/WindowContext.h"
 #include "server/ui/PopulateProgress.h"
 #include "server/ui/ServerWindowParts.h"
 
@@ -116,6 +117,7 @@ private:
     core::TServerCore& m_core;
     IMessageBoxes& m_boxes;
     ServerWindowParts m_parts;
+    WindowContext m_ui;
     server::TProcessStarter m_starter;
     std::unique_ptr<HousekeepingActions> m_hk;
     PopulateProgress m_populate;

@@ -4,8 +4,8 @@
 #include "server/settings/ServerSettings.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/DuplicateCardsWindow.h"
-#include "server/ui/LoginDialog.h"
 #include "server/ui/NewPasswordDialog.h"
+#include "server/ui/ServerLogin.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerMainWindow.h"
 
@@ -13,32 +13,33 @@
 
 namespace gv::ui {
 
-std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, const StartChoices& choices,
-                                             QWidget* parent)
+std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, IDialogRunner& dialogs,
+                                             const StartChoices& choices, QWidget* parent)
 {
     const server::TavrinIni ini = server::TServerSettings(programFolder).loadPorts();
-    const auto bus0 = choosePort(0, portChoices(choices.bus[0], ini.bus1), parent);
+    const auto bus0 = choosePort(0, portChoices(choices.bus[0], ini.bus1), dialogs, parent);
     if (!bus0)
         return std::nullopt;
     core::BusPorts ports;
     ports.baud = choices.baud;
     ports.port[0] = *bus0;
-    if (const auto bus1 = choosePort(1, portChoices(choices.bus[1], ini.bus2), parent))
+    if (const auto bus1 = choosePort(1, portChoices(choices.bus[1], ini.bus2), dialogs, parent))
         ports.port[1] = *bus1;
     ports.port[2] = choices.bus[2].value_or(QString());
     return ports;
 }
 
-bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const StartChoices& choices)
+bool startServerWindow(core::TServerCore& core, const WindowContext& ui, const StartChoices& choices)
 {
-    const QString title = QString::fromLatin1(server::kServerTitle);
+    IMessageBoxes& boxes = ui.boxes();
+    const QString& title = ui.title();
     QString user = choices.userId.isEmpty() ? core.serverIni().userId : choices.userId;
-    if (loginEndsProgram(runLoginReplacingSeeded(core, boxes, user, nullptr, {choices.dataSource, choices.password})))
+    if (loginEndsProgram(runLoginReplacingSeeded(core, ui, user, nullptr, {choices.dataSource, choices.password})))
         return false;
-    const auto ports = chooseBusPorts(core.config().programFolder, choices);
+    const auto ports = chooseBusPorts(core.config().programFolder, ui.dialogs(), choices);
     if (!ports)
         return false;
-    useDuplicateCardsWindow(core, boxes);
+    useDuplicateCardsWindow(core, ui);
     QString error;
     if (!core.activate(*ports, &error)) {
         boxes.error(title, error);
@@ -52,7 +53,7 @@ bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const Star
 int runServerWindow(core::TServerCore& core, IMessageBoxes& boxes, ServerWindowParts parts,
                     const StartChoices& choices)
 {
-    if (!startServerWindow(core, boxes, choices))
+    if (!startServerWindow(core, serverContext(boxes, dialogRunner(parts)), choices))
         return 1;
     ServerMainWindow window(core, boxes, std::move(parts));
     window.show();

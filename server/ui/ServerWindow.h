@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/WindowContext.h"
 #include "server/core/CoreConfig.h"
 #include "server/ui/ServerWindowParts.h"
 
@@ -33,13 +34,13 @@ struct StartChoices {
 // line gave preselected, else Bus1/Bus2 of "Tavrin.ini". Nothing when bus 0
 // was cancelled (the program ends); a cancelled bus 1 stays closed. Bus 2
 // has no dialog: it takes the command line's port.
-std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, const StartChoices& choices = {},
-                                             QWidget* parent = nullptr);
+std::optional<core::BusPorts> chooseBusPorts(const QString& programFolder, IDialogRunner& dialogs,
+                                             const StartChoices& choices = {}, QWidget* parent = nullptr);
 
 // The start of the window front end on a started core: log-in, port
 // selection, activation (with the "Reload Card User List" window) and the
 // time-synchronisation notice. False when the program ends there.
-bool startServerWindow(core::TServerCore& core, IMessageBoxes& boxes, const StartChoices& choices = {});
+bool startServerWindow(core::TServerCore& core, const WindowContext& ui, const StartChoices& choices = {});
 
 // startServerWindow, then the main window until the operator exits. Needs a
 // QApplication. Returns the program's exit code (1 when the log-in, the port

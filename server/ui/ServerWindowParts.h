@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/DialogRunner.h"
 #include "server/ServerInterfaces.h"
 
 #include <functional>
@@ -34,10 +35,17 @@ struct ServerWindowParts {
     std::function<bool(const QString& userName)> cancelRebuild;
     attendance::rebuild::AutoRebuildSchedule* autoRebuild = nullptr;  // default: the core's schedule
     const IClock* clock = nullptr;  // default: the system clock
+    IDialogRunner* dialogs = nullptr;  // default: QDialog::exec
 };
 
 // Fills the unset rebuild members from the core's rebuild worker, its
 // progress and the auto-rebuild schedule (the core must be started).
 void bindRebuildParts(ServerWindowParts& parts, core::TServerCore& core);
+
+// The runner of the parts' dialogs.
+inline IDialogRunner& dialogRunner(const ServerWindowParts& parts)
+{
+    return parts.dialogs ? *parts.dialogs : execDialogRunner();
+}
 
 }  // namespace gv::ui

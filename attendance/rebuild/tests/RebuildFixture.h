@@ -2,7 +2,7 @@
 
 #include "attendance/AttendanceRows.h"
 #include "attendance/tests/QStringPrinter.h"
-#include "common/db/tests/EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include "common/Dbf.h"
 #include "common/db/BatchCopy.h"

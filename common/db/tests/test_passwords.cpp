@@ -1,5 +1,5 @@
 // Operator passwords: the hash format, the checking rule, and CSUSERCS on both engines.
-#include "EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include "common/db/Passwords.h"
 #include "common/db/Query.h"

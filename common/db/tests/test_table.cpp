@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
@@ -131,6 +131,72 @@ TEST_P(TableTest, FindKeyAndFindNearestOnAComposedIndex)
     EXPECT_THROW(t.findKey({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}), DbError);
 }
 
+TEST_P(TableTest, PagesFollowTheIndexOrderAndLeaveTheCurrentRow)
+{
+    Table t(db(), QStringLiteral("CLEAVECS"));
+    t.open();
+    // Keys with a tie (equal keys keep their insertion order) across the page edges.
+    const char* rows[][2] = {{"000030", "a"}, {"000010", "b"}, {"000020", "c"}, {"000010", "d"},
+                             {"000050", "e"}, {"000040", "f"}, {"000020", "g"}};
+    for (const auto& r : rows)
+        addRow(t, {{QStringLiteral("T_CARDNO"), QLatin1String(r[0])}, {QStringLiteral("T_NAME"), QLatin1String(r[1])}});
+    t.setIndexFieldNames({QStringLiteral("T_CARDNO")});
+    const QString inOrder = QStringLiteral("bdcgafe");
+    const int remark = t.definition().columnIndex(QStringLiteral("T_NAME"));
+    const auto text = [remark](const std::vector<Table::PageRow>& page) {
+        QString out;
+        for (const auto& r : page)
+            out += r.values.value(remark);
+        return out;
+    };
+    ASSERT_TRUE(t.findKey({QStringLiteral("000040")}));
+    const qint64 current = t.currentId();
+
+    // Walking in pages of every size gives the index order.
+    for (int size : {1, 2, 3, 7, 10}) {
+        SCOPED_TRACE(size);
+        QString walked;
+        std::vector<Table::PageRow> page = t.pageAfter(nullptr, size);
+        while (!page.empty()) {
+            walked += text(page);
+            const Table::PageRow last = page.back();
+            page = t.pageAfter(&last, size);
+        }
+        EXPECT_EQ(walked, inOrder);
+    }
+    const struct {
+        const char* name;
+        QStringList key;
+        int count;
+        const char* expected;
+    } from[] = {
+        {"exact tie", {"000020"}, 3, "cga"},
+        {"between keys", {"000035"}, 2, "fe"},
+        {"before all", {""}, 2, "bd"},
+        {"past the end", {"000099"}, 2, ""},
+        {"none asked", {"000010"}, 0, ""},
+    };
+    for (const auto& c : from) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(t.pageFrom(c.key, c.count)), QLatin1String(c.expected));
+    }
+    // Backwards from a row inside a tie, and from the first row.
+    const std::vector<Table::PageRow> g = t.pageFrom({QStringLiteral("000020")}, 2);
+    ASSERT_EQ(text(g), u"cg");
+    EXPECT_EQ(text(t.pageBefore(&g[1], 3)), u"bdc");
+    EXPECT_EQ(text(t.pageBefore(&g[1], 10)), u"bdc");
+    EXPECT_EQ(text(t.pageBefore(&t.pageAfter(nullptr, 1).front(), 3)), u"");
+    EXPECT_EQ(text(t.pageBefore(nullptr, 3)), u"afe");
+
+    EXPECT_EQ(t.currentId(), current);
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"f");
+    EXPECT_TRUE(t.gotoId(g[0].id));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"c");
+    EXPECT_FALSE(t.gotoId(g[0].id + 1000));
+    EXPECT_EQ(t.fieldText(QStringLiteral("T_NAME")), u"c");
+    EXPECT_THROW(t.pageFrom({}, 3), DbError);
+}
+
 TEST_P(TableTest, CutsValuesToTheColumnWidth)
 {
     Table t(db(), QStringLiteral("CDEPART"));
@@ -149,6 +215,22 @@ TEST_P(TableTest, CutsValuesToTheColumnWidth)
     // A key longer than the column finds what a cut value stored.
     t.setIndexName(QStringLiteral("I_ENAME"));
     EXPECT_TRUE(t.findKey({QStringLiteral("ABCDEFGHIJKLMNOP")}));
+}
+
+TEST_P(TableTest, AClearedTextIsStoredEmptyNotNull)
+{
+    Table t(db(), QStringLiteral("CDEPART"));
+    t.open();
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("SALES")}, {QStringLiteral("T_DESC"), QString()}});
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("Sales"));
+    t.post();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QString());
+    t.post();
+    Query q(db(), QStringLiteral("SELECT COUNT(*) AS N FROM CDEPART WHERE T_DESC IS NULL"));
+    q.open();
+    EXPECT_EQ(q.fieldText(QStringLiteral("N")), u"0");
 }
 
 TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
@@ -202,6 +284,46 @@ TEST_P(TableTest, EditPostCancelDeleteAndEmpty)
     EXPECT_TRUE(t.isEmpty());
     EXPECT_TRUE(t.eof());
     EXPECT_EQ(t.recordCount(), 0);
+}
+
+// The change listener hears every post that wrote a row and every delete,
+// with the values the database now holds (a deleted row's as they were), and
+// nothing for an edit that changed nothing, a cancel or a failed post.
+TEST_P(TableTest, TheChangeListenerHearsEachWriteWithItsValues)
+{
+    Table t(db(), QStringLiteral("CJOB"));
+    t.setIndexName(QStringLiteral("I_KNAME"));
+    t.open();
+    QStringList heard;
+    t.setChangeListener([&](const Table& table, Table::Change change, const QStringList& values) {
+        const int name = table.definition().columnIndex(QStringLiteral("T_NAME"));
+        const int desc = table.definition().columnIndex(QStringLiteral("T_DESC"));
+        const char* kind = change == Table::Change::Inserted ? "A" : change == Table::Change::Edited ? "E" : "D";
+        heard << QLatin1String(kind) + u':' + values[name] + u'/' + values[desc];
+    });
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("B")}, {QStringLiteral("T_DESC"), QStringLiteral("one")}});
+    addRow(t, {{QStringLiteral("T_NAME"), QStringLiteral("C")}});
+    ASSERT_TRUE(t.findKey({QStringLiteral("B")}));
+    t.edit();
+    t.post();  // nothing changed: nothing written
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("two"));
+    t.cancel();
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("three"));
+    t.close();  // closing posts the pending edit
+    t.open();
+    t.remove();
+
+    auto other = reconnect();
+    Table seen(*other, QStringLiteral("CJOB"));
+    seen.open();
+    seen.remove();  // C, still current in t
+    t.edit();
+    t.setFieldText(QStringLiteral("T_DESC"), QStringLiteral("lost"));
+    EXPECT_THROW(t.post(), DbError);
+
+    EXPECT_EQ(heard, (QStringList{"A:B/one", "A:C/", "E:B/three", "D:B/three"}));
 }
 
 // Edits of different columns in turn, with names in any letter case: each

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "testsupport/EngineFixture.h"
 
 #include "common/db/DbError.h"
 #include "common/db/Query.h"

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "server/core/tests/CoreFixture.h"
-#include "server/ui/DialogRunner.h"
+#include "common/widgets/DialogRunner.h"
+#include "server/ui/ServerLogin.h"
 #include "server/ui/ServerMainWindow.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,7 +14,7 @@
 
 namespace gv::ui::test {
 
-using core::test::waitFor;
+using gv::test::waitFor;
 
 // The core against the simulator, with the server window on it. Dialogs
 // are answered by the scripted steps: each takes the dialog the window
@@ -23,20 +26,12 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        setDialogRunner([this](QDialog& d) {
-            opened << d.windowTitle();
-            if (steps.empty())
-                return int(QDialog::Rejected);
-            Step s = std::move(steps.front());
-            steps.pop_front();
-            return s(d);
-        });
+        parts.dialogs = &dialogs;
     }
 
     void TearDown() override
     {
         window.reset();
-        setDialogRunner({});
         CoreFixture::TearDown();
     }
 
@@ -57,10 +52,21 @@ protected:
         return codes;
     }
 
+    // The windows' context: the recorded boxes and the scripted dialogs.
+    WindowContext ui() { return serverContext(boxes, dialogs); }
+
     bool lastBoxIs(const QString& text) const { return !boxes.shown().empty() && boxes.last().text == text; }
 
     std::deque<Step> steps;
     QStringList opened;
+    FunctionDialogRunner dialogs{[this](QDialog& d) {
+        opened << d.windowTitle();
+        if (steps.empty())
+            return int(QDialog::Rejected);
+        Step s = std::move(steps.front());
+        steps.pop_front();
+        return s(d);
+    }};
     ServerWindowParts parts;
     std::optional<QString> password = QStringLiteral("Ridara");
     std::unique_ptr<ServerMainWindow> window;

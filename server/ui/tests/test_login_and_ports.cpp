@@ -3,9 +3,9 @@
 
 #include "common/IniFile.h"
 #include "server/settings/ServerSettings.h"
-#include "server/ui/ConnectionListDialog.h"
+#include "common/widgets/ConnectionListDialog.h"
 #include "server/ui/DuplicateCardsWindow.h"
-#include "server/ui/LoginDialog.h"
+#include "common/widgets/LoginDialog.h"
 #include "server/ui/NewPasswordDialog.h"
 #include "server/ui/PortDialog.h"
 #include "server/ui/ServerWindow.h"
@@ -86,7 +86,7 @@ TEST_F(LoginFixture, LogInOutcomesShowTheirMessagesAndTransactions)
         const auto seen = [&] { return *k.trans ? codesSeen().count(QString::fromLatin1(k.trans)) : 0; };
         const auto before = seen();
         QString user = QStringLiteral("Tavrin");
-        const auto outcome = runLogin(*core, boxes, user);
+        const auto outcome = runLogin(*core, ui(), user);
         EXPECT_EQ(outcome, k.outcome);
         EXPECT_EQ(loginEndsProgram(outcome), outcome != server::LoginOutcome::LoggedIn);
         EXPECT_EQ(opened.value(0), u"Gardova - LOGIN");
@@ -119,7 +119,7 @@ TEST_F(LoginFixture, TheConnectionButtonEditsTheServerList)
     });
     steps.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the preset "GardovaCS"
     QString user;
-    EXPECT_EQ(runLogin(*core, boxes, user), std::nullopt);
+    EXPECT_EQ(runLogin(*core, ui(), user), std::nullopt);
     EXPECT_TRUE(core->session().serverIds().contains(u"GardovaCS"));
 }
 
@@ -141,13 +141,13 @@ TEST_F(LoginFixture, PortDialogsEndOnBus0CancelAndLeaveBus1Closed)
         };
     };
     steps = {answer(QDialog::Rejected)};
-    EXPECT_EQ(chooseBusPorts(dir.path()), std::nullopt);
+    EXPECT_EQ(chooseBusPorts(dir.path(), dialogs), std::nullopt);
     EXPECT_EQ(opened, QStringList{QStringLiteral("Select Bus 0 Comm Port")});
 
     opened.clear();
     preselected.clear();
     steps = {answer(QDialog::Accepted), answer(QDialog::Rejected)};
-    const auto ports = chooseBusPorts(dir.path());
+    const auto ports = chooseBusPorts(dir.path(), dialogs);
     ASSERT_TRUE(ports);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("Select Bus 0 Comm Port"), QStringLiteral("Select Bus 1 Comm Port")}));
     EXPECT_EQ(preselected, (QStringList{QStringLiteral("Comm 3"), QStringLiteral("Comm 5")}));
@@ -245,7 +245,7 @@ TEST_F(LoginFixture, CommandLineChoicesPreselectTheLogInAndThePorts)
         return result;
     });
 
-    ASSERT_TRUE(startServerWindow(*core, boxes, choices)) << (boxes.shown().empty() ? "" : boxes.last().text.toStdString());
+    ASSERT_TRUE(startServerWindow(*core, ui(), choices)) << (boxes.shown().empty() ? "" : boxes.last().text.toStdString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Tavrin"), QStringLiteral("Ridara"), QStringLiteral("GvcsServer"),
                                   sim.serialPath(0), QStringLiteral("None")}));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("New Password"),

@@ -2,7 +2,7 @@
 // simulator, the acknowledgement, logout and exit.
 #include "WindowFixture.h"
 
-#include "server/ui/RowsModel.h"
+#include "common/widgets/RowsModel.h"
 
 #include <QDir>
 #include <QLabel>
@@ -84,9 +84,7 @@ TEST_F(WindowFixture, AnAlarmMarksTheDoorAndBlocksLogoutAndExitUntilAcknowledged
     window->secondTick();
     window->showNormal();
     window->resize(1400, 520);
-    QApplication::processEvents();
-    QDir().mkpath(QFileInfo(QStringLiteral(GV_ARTIFACT_PNG)).absolutePath());
-    EXPECT_TRUE(window->grab().save(QStringLiteral(GV_ARTIFACT_PNG)));
+    EXPECT_TRUE(gv::test::saveWindowShot(*window, QStringLiteral("gvserver-main.png")));
 
     // Logout, the Exit menu and closing the window are all refused.
     window->action(ServerMainWindow::Act::Logout)->trigger();

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 
 #include "common/db/Passwords.h"
-#include "server/ui/LoginDialog.h"
+#include "common/widgets/LoginDialog.h"
 #include "server/ui/NewPasswordDialog.h"
 
 #include <QLineEdit>
@@ -79,7 +79,7 @@ TEST_F(NewPasswordFixture, ALogInWithTheSeededPasswordGoesOnOnceANewOneIsAccepte
         return n->result();
     });
     QString user = QStringLiteral("Tavrin");
-    EXPECT_EQ(runLoginReplacingSeeded(*core, boxes, user), server::LoginOutcome::LoggedIn);
+    EXPECT_EQ(runLoginReplacingSeeded(*core, ui(), user), server::LoginOutcome::LoggedIn);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("New Password")}));
     EXPECT_EQ(problems, (QStringList{QStringLiteral("The two passwords differ."),
                                      QStringLiteral("The new password must not be the seeded one."),
@@ -95,7 +95,7 @@ TEST_F(NewPasswordFixture, ALogInWithTheSeededPasswordGoesOnOnceANewOneIsAccepte
               server::LogoutOutcome::LoggedOut);
     opened.clear();
     steps.push_back(logIn("Tavrin", "Fresh7"));
-    EXPECT_EQ(runLoginReplacingSeeded(*core, boxes, user), server::LoginOutcome::LoggedIn);
+    EXPECT_EQ(runLoginReplacingSeeded(*core, ui(), user), server::LoginOutcome::LoggedIn);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN")}));
 }
 
@@ -113,7 +113,7 @@ TEST_F(NewPasswordFixture, CancelEndsTheLogInAndTheLogInWindowOpensAgain)
     QString user = QStringLiteral("Tavrin");
     LoginPreset preset;
     preset.password = QStringLiteral("Ridara");
-    EXPECT_EQ(runLoginReplacingSeeded(*core, boxes, user, nullptr, preset), std::nullopt);
+    EXPECT_EQ(runLoginReplacingSeeded(*core, ui(), user, nullptr, preset), std::nullopt);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("Gardova - LOGIN"), QStringLiteral("New Password"),
                                    QStringLiteral("Gardova - LOGIN")}));
     EXPECT_EQ(offeredFirst, u"Ridara");

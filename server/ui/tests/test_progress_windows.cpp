@@ -28,10 +28,7 @@ namespace {
 
 void saveArtifact(QWidget& w, const char* name)
 {
-    QApplication::processEvents();
-    const QDir dir(QStringLiteral(GV_ARTIFACT_DIR));
-    QDir().mkpath(dir.path());
-    EXPECT_TRUE(w.grab().save(dir.filePath(QString::fromLatin1(name))));
+    EXPECT_TRUE(gv::test::saveWindowShot(w, QString::fromLatin1(name)));
 }
 
 int rowCount(db::Database& db, const QString& sql)
@@ -245,7 +242,7 @@ TEST_F(DuplicateCardsTest, ReloadCardUserListDeletesOnlyWhenVerifiedAndClosesIts
 TEST_F(DuplicateCardsTest, AClientsRequestOpensTheWindow)
 {
     openWindow();
-    useDuplicateCardsWindow(*core, boxes);
+    useDuplicateCardsWindow(*core, ui());
     opened.clear();
     steps.push_back([](QDialog& d) { return d.exec(); });
     boxes.answerNext(true);

@@ -26,7 +26,7 @@ TEST_F(WindowFixture, LogFileViewerListsOpensAndExports)
     const QString today = QStringLiteral("Tr%1.DBF").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     ASSERT_TRUE(waitFor([&] { return core::test::dailyRows(core->logFolder()).contains(u"C0:100003"); }));
 
-    LogFileViewer v(core->logFolder(), core->exportFolder(), boxes);
+    LogFileViewer v(core->logFolder(), core->exportFolder(), ui());
     EXPECT_EQ(v.windowTitle(), u"Log File Viewer");
     EXPECT_FALSE(v.openSelected());
     EXPECT_TRUE(lastBoxIs(QStringLiteral("No log file selected !!")));
@@ -50,7 +50,7 @@ TEST_F(WindowFixture, CardTransactionsOfADay)
     sim.execute(QStringLiteral("swipe 0 1 01 100003"));
     ASSERT_TRUE(waitFor([&] { return core::test::dailyRows(core->logFolder()).count(QStringLiteral("C0:100003")) == 2; }));
 
-    CardUserWindow users(*core->session().database(), core->logFolder(), boxes);
+    CardUserWindow users(*core->session().database(), core->logFolder(), ui());
     EXPECT_TRUE(users.windowTitle().startsWith(u"Card User - Total Record : "));
     EXPECT_GT(users.model()->rowCount(), 0);
     ASSERT_TRUE(users.find(QStringLiteral("100003")));
@@ -74,7 +74,7 @@ TEST_F(WindowFixture, CardTransactionsOfADay)
                  {"no rows of that card", "999999", 0, "Record not found!"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        CardTransactionsWindow w(core->logFolder(), QString::fromLatin1(k.card), {}, boxes);
+        CardTransactionsWindow w(core->logFolder(), QString::fromLatin1(k.card), {}, ui());
         w.dateEdit()->setDate(QDate::currentDate().addDays(-k.daysBack));
         w.refresh();
         EXPECT_TRUE(lastBoxIs(QString::fromLatin1(k.message)));
@@ -122,7 +122,7 @@ TEST_F(WindowFixture, FeedWindowShowsItsStateAndHelp)
 {
     openWindow();
     ASSERT_NE(core->feedServer(), nullptr);
-    FeedWindow w(*core->feedServer());
+    FeedWindow w(*core->feedServer(), dialogs);
     EXPECT_EQ(w.windowTitle(), u"Gardova Transaction Server");
     EXPECT_EQ(w.statusLabel()->text(), u"Ready ..");
     EXPECT_EQ(w.enabledLabel()->text(), u"Transaction Server is Enabled!");

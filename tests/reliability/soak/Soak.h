@@ -16,6 +16,7 @@
 #include "common/db/Query.h"
 #include "server/app/sample/SampleSite.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,18 +51,10 @@ inline quint16 freePort()
     return s.serverPort();
 }
 
-// Polls done() until it holds or timeoutMs pass; whether it holds.
-template <class Done>
-bool waitFor(Done done, int timeoutMs, int pollMs = 100)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    }
-    return true;
-}
+// Conditions here read files, databases and other processes: checked every
+// SoakPollMs (gv::test::waitFor).
+using gv::test::waitFor;
+inline constexpr int SoakPollMs = 100;
 
 inline QStringList readLines(QProcess& p)
 {
@@ -309,7 +302,7 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
                         return true;
                 return clients[std::size_t(i)]->state() != QProcess::Running;
             },
-            60000);
+            60000, SoakPollMs);
         ASSERT_TRUE(loggedOn && clients[std::size_t(i)]->state() == QProcess::Running)
             << "client " << i << " did not log on: " << readFile(out.chopped(3) + QStringLiteral("err")).toStdString();
     }
@@ -402,7 +395,7 @@ inline void runSoak(const SoakPlan& plan, std::ostream& report)
                 return false;
         return feedLines.size() >= now->keys.size();
     };
-    if (!waitFor(caughtUp, 60000, 0))
+    if (!waitFor(caughtUp, 60000, SoakPollMs))
         report << "soak: the daily files, the clients or the feed did not catch up within 60 s\n";
 
     server.terminate();

@@ -108,7 +108,7 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
                     return false;
             return true;
         },
-        30000))
+        30000, SoakPollMs))
         << "every controller made events while the server was down";
     const qsizetype storedAtRestart = controllerRows(log);
 
@@ -128,7 +128,7 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
     ASSERT_EQ(logins, 2) << "the second server logged in; stderr: " << QFile(QDir(dir.path()).filePath("server.err")).size();
 
     // Load on the second server: it stores 25 more events a unit (5 s of traffic).
-    ASSERT_TRUE(waitFor([&] { return controllerRows(log) >= storedAtRestart + 25 * units; }, 120000))
+    ASSERT_TRUE(waitFor([&] { return controllerRows(log) >= storedAtRestart + 25 * units; }, 120000, SoakPollMs))
         << "the second server stored the events of the load";
     sim.command(QStringLiteral("traffic * * 0"), 1);
     QDeadlineTimer drain(120000);
@@ -148,7 +148,7 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
     ASSERT_TRUE(collected()) << "the second server collected everything";
     // The store timer writes what the second server collected: every unit's
     // newest event reaches the daily files.
-    ASSERT_TRUE(waitFor([&] { return newestEventsStored(log, st); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return newestEventsStored(log, st); }, 30000, SoakPollMs))
         << "the second server stored every unit's newest event";
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(30000));

@@ -7,6 +7,7 @@
 #include "controllers/CommSys.h"
 #include "controllers/OnlineLineBuffer.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
 #include "tools/simulator/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ inline const char* linkName(Link l)
     return l == Link::Tcp ? "tcp" : l == Link::Udp ? "udp" : "serial";
 }
 
-// Waits for a condition, checking every few milliseconds, for at most `ms`.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using gv::test::waitFor;
 
 class MemoryRows final : public model::ControllerRowSource {
 public:

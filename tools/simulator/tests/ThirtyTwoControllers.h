@@ -46,7 +46,7 @@ inline void runThirtyTwoControllers(int perController, int timeoutMs, std::ostre
     elapsed.start();
     ASSERT_TRUE(h.comm->start());
     h.comm->setPollingEnabled(true);
-    const bool done = waitUntil(
+    const bool done = waitFor(
         [&] {
             bool all = true;
             h.sim->forEachController([&](SimController& c) {

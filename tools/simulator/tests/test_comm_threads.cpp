@@ -29,8 +29,8 @@ TEST(CommThreads, StartRecordsSiAndShutdownRecordsSjAfterEveryEvent)
     h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 1 00 000001"));
     h.sim->execute(QStringLiteral("swipe 1 1 00 000002"));
-    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
-    EXPECT_TRUE(waitUntil([&] { return clockSettings(h, 0, 1) >= 1 && clockSettings(h, 1, 1) >= 1; }))
+    ASSERT_TRUE(waitFor([&] { return h.queue.size() >= 3; }));
+    EXPECT_TRUE(waitFor([&] { return clockSettings(h, 0, 1) >= 1 && clockSettings(h, 1, 1) >= 1; }))
         << "each clock thread sets its units' clocks once started";
     std::vector<model::TTransRecord> drained;
     h.comm->shutdown([&] { drained = h.records(); });
@@ -47,7 +47,7 @@ TEST(CommThreads, NoPollStartsWhileSuspended)
     h.build();
     ASSERT_TRUE(h.comm->start());
     h.comm->setPollingEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return h.polls(0, 2) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.polls(0, 2) >= 3; }));
 
     h.comm->suspendPolling();
     h.comm->suspendPolling();  // two suspenders (a download and a rebuild)
@@ -64,7 +64,7 @@ TEST(CommThreads, NoPollStartsWhileSuspended)
         ASSERT_EQ(h.comm->exchange(0, 2, req).result, proto::ExchangeResult::Valid);
     EXPECT_EQ(h.polls(0, 2), frozen) << "still suspended by the second suspender";
     h.comm->resumePolling();
-    EXPECT_TRUE(waitUntil([&] { return h.polls(0, 2) > frozen; }));
+    EXPECT_TRUE(waitFor([&] { return h.polls(0, 2) > frozen; }));
 }
 
 TEST(CommThreads, ExceptionInAPassIsLoggedAndPollingGoesOn)
@@ -77,9 +77,9 @@ TEST(CommThreads, ExceptionInAPassIsLoggedAndPollingGoesOn)
     h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
     // The failed event is asked for again and built at the next pass.
-    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // "SI" and the event
+    ASSERT_TRUE(waitFor([&] { return h.queue.size() >= 2; }));  // "SI" and the event
     h.sim->execute(QStringLiteral("swipe 0 6 00 000556"));
-    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.queue.size() >= 3; }));
     h.comm->shutdown();
     const auto all = h.records();
     const auto c0 = CommHarness::withCode(all, "C0");
@@ -113,7 +113,7 @@ TEST(CommThreads, UnwritableErrorLogIsToldOnce)
     ASSERT_TRUE(h.comm->start());
     h.comm->setPollingEnabled(true);
     h.sim->execute(QStringLiteral("swipe 0 6 00 000555"));
-    ASSERT_TRUE(waitUntil([&] { return h.queue.size() >= 2; }));  // built once the lookups work again
+    ASSERT_TRUE(waitFor([&] { return h.queue.size() >= 2; }));  // built once the lookups work again
     h.comm->shutdown();
     EXPECT_EQ(h.cards.throwTimes.load(), 0);
     std::lock_guard lock(m);

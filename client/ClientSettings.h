@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace gv::client {
+
+// The client's settings file "GVMSodbc.ini" in the program folder: every
+// setting its own section with the one key "Data", except the alarm option.
+struct ClientSettings {
+    static constexpr const char* fileName = "GVMSodbc.ini";
+
+    QString userId = QStringLiteral("Tavrin");
+    QString pollPort = QStringLiteral("7257");
+    QString commandPort = QStringLiteral("6189");
+    int beeper = 0;
+    int alarmOptions = 0;
+    QString dataSourceName = QStringLiteral("GvcsClient");
+    QString serverAddress;
+
+    static QString path(const QString& programFolder);
+    // Missing keys give the defaults above.
+    static ClientSettings read(const QString& programFolder);
+    // What a log-in attempt writes back: user id, server address, data
+    // source name (when set), the two ports and the beeper mode.
+    bool writeAfterLogin(const QString& programFolder) const;
+};
+
+}  // namespace gv::client

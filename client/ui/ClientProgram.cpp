@@ -1,0 +1,214 @@
+#include "client/ui/ClientProgram.h"
+
+#include "client/AutoStartEntry.h"
+#include "client/ClientSettings.h"
+#include "client/GardovaDB.h"
+#include "client/LoginSequence.h"
+#include "client/LogoutSequence.h"
+#include "client/MainMenu.h"
+#include "client/PcSetting.h"
+#include "client/ServerLink.h"
+#include "client/ui/ClientMainWindow.h"
+#include "client/ui/LoginWindow.h"
+#include "client/ui/SingleInstance.h"
+#include "client/ui/SoftwareSettingWindow.h"
+#include "common/ExceptionGuard.h"
+#include "common/FileModes.h"
+#include "common/MessageBoxes.h"
+#include "common/widgets/GuardedApplication.h"
+#include "common/widgets/PasswordDialog.h"
+#include "common/widgets/QtMessagePresenter.h"
+#include "common/widgets/WindowContext.h"
+#include "language/TTSLEngine.h"
+#include "language/widgets/WindowTranslator.h"
+
+#include <QCloseEvent>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QThread>
+
+namespace gv::client {
+namespace {
+
+const QString kTitle = QStringLiteral("Gardova Client");
+
+class PasswordEntry final : public IPasswordEntry {
+public:
+    explicit PasswordEntry(const ui::WindowContext& ui) : m_ui(ui) {}
+    std::optional<QString> ask() override
+    {
+        ui::PasswordDialog d;
+        if (m_ui.exec(d) != QDialog::Accepted)
+            return std::nullopt;
+        return d.password();
+    }
+
+private:
+    const ui::WindowContext& m_ui;
+};
+
+// Closing the window is an exit: it needs the user's password.
+class ExitFilter final : public QObject {
+public:
+    explicit ExitFilter(std::function<bool()> mayClose) : m_mayClose(std::move(mayClose)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && !m_closing) {
+            if (!m_mayClose()) {
+                event->ignore();
+                return true;
+            }
+            m_closing = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_mayClose;
+    bool m_closing = false;
+};
+
+QString defaultFolder()
+{
+    const QString env = qEnvironmentVariable("GV_CLIENT_FOLDER");
+    return env.isEmpty() ? QDir::currentPath() : env;
+}
+
+}  // namespace
+
+int runClient(int& argc, char** argv)
+{
+    useOwnerOnlyFileModes();
+    ui::TGuardedWidgetApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gardova CS Client"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Gardova management client."));
+    p.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("Program folder (default $GV_CLIENT_FOLDER, else the current folder)."),
+                                          QStringLiteral("dir"), defaultFolder());
+    const QCommandLineOption localOption(QStringLiteral("local-address"),
+                                         QStringLiteral("Local address of the client's links (several clients on one machine)."),
+                                         QStringLiteral("addr"), QStringLiteral("0.0.0.0"));
+    const QCommandLineOption portsOption(QStringLiteral("client-ports"),
+                                         QStringLiteral("Client command and transaction ports, e.g. 4010,4489."),
+                                         QStringLiteral("cmd,trans"));
+    p.addOptions({folderOption, localOption, portsOption});
+    p.process(app);
+    const QString folder = QDir(p.value(folderOption)).absolutePath();
+
+    QtMessagePresenter presenter;
+    BeepSound sound;
+    MessageBoxes boxes(presenter, &sound);
+    const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, kTitle));
+    if (!makePrivateFolder(folder)) {
+        boxes.error(kTitle, QStringLiteral("Cannot create the program folder ") + folder);
+        return 1;
+    }
+
+    SingleInstance instance(folder);
+    if (instance.otherInstanceRunning())
+        return 0;
+    instance.listen();
+
+    lang::TTSLEngine language(folder, lang::ProgramKind::Client);
+    lang::WindowTranslationFilter translation(language);
+    app.installEventFilter(&translation);
+    boxes.setTranslator(language.translator());
+    const ui::WindowContext ui(boxes, kTitle);
+
+    TGardovaDB module(folder, boxes);
+    const ClientSettings settings = ClientSettings::read(folder);
+    link::ClientLinkConfig linkConfig;
+    linkConfig.localAddress = p.value(localOption);
+    linkConfig.serverCommandPort = std::uint16_t(settings.commandPort.toUInt());
+    linkConfig.serverTransactionPort = std::uint16_t(settings.pollPort.toUInt());
+    if (p.isSet(portsOption)) {
+        const QStringList ports = p.value(portsOption).split(u',');
+        if (ports.size() == 2) {
+            linkConfig.clientCommandPort = std::uint16_t(ports[0].toUInt());
+            linkConfig.clientTransactionPort = std::uint16_t(ports[1].toUInt());
+        }
+    }
+    ClientLinkProvider links(linkConfig);
+    module.setNotifier(&links);
+
+    LoginWindow loginWindow(module.connectionList(), ui);
+    TLoginSequence login(module, links, loginWindow, boxes, nullptr, language.translator());
+    PasswordEntry passwordEntry(ui);
+
+    TWindowCatalogue catalogue;
+    ClientMainWindow window(catalogue, boxes);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+
+    const auto afterLogin = [&] {
+        window.applyRights(enabledMenuItems(login.user().rights));
+        window.setLoggedIn(true);
+        window.setUserText(login.statusText());
+        window.setCompany(loadPcSetting(module.database()).company);
+    };
+    const auto loginLoop = [&](bool mayGiveUp) {
+        for (;;) {
+            window.enableAllMenus();
+            const LoginResult r = login.run();
+            if (r.outcome == LoginOutcome::LoggedIn) {
+                afterLogin();
+                return true;
+            }
+            if (mayGiveUp)
+                return false;
+        }
+    };
+
+    catalogue.add(QStringLiteral("System/Software Setting"), [&] {
+        SoftwareSettingWindow w(module.database(), folder, ui, {}, &window);
+        ui.exec(w);
+        const PcSetting s = loadPcSetting(module.database());
+        const AutoStartEntry entry(AutoStartEntry::defaultFolder(), QCoreApplication::applicationFilePath(), folder);
+        if (const QString why = entry.apply(s.autoStart); !why.isEmpty())
+            ui.error(why);
+        window.setCompany(s.company);
+    });
+    catalogue.add(QStringLiteral("Help/About"), [&] {
+        QMessageBox::about(&window, QStringLiteral("About"),
+                           QStringLiteral("Gardova CS Client\nAccess control and time attendance."));
+    });
+    catalogue.add(QStringLiteral("Quit/Log Out"), [&] {
+        if (!links.link())
+            return;
+        IServerLink& link = links.linkTo(ClientSettings::read(folder).serverAddress);
+        TLogoutSequence logout(module, link, passwordEntry, boxes, {}, [](int ms) { QThread::msleep(ulong(ms)); });
+        TLoggedUser& user = login.user();
+        switch (logout.logOut(false, user)) {
+        case LogoutOutcome::LoggedOut:
+            window.setLoggedIn(false);
+            window.setUserText(QString());
+            loginLoop(false);
+            break;
+        case LogoutOutcome::Failed: QCoreApplication::exit(1); break;
+        default: break;
+        }
+    });
+    catalogue.add(QStringLiteral("Quit/Exit"), [&] { window.close(); });
+    ExitFilter exitFilter([&] {
+        if (!login.user().loggedIn || !links.link())
+            return true;
+        IServerLink& link = links.linkTo(ClientSettings::read(folder).serverAddress);
+        TLogoutSequence logout(module, link, passwordEntry, boxes);
+        return logout.exit(false, login.user()) == ExitOutcome::Close;
+    });
+    window.installEventFilter(&exitFilter);
+
+    window.show();
+    if (!loginLoop(true))
+        return 1;  // the first log-in of a run must succeed
+    return app.exec();
+}
+
+}  // namespace gv::client
