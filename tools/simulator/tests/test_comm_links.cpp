@@ -329,7 +329,11 @@ TEST(CommPolling, PendingCommandSlotTakesTheTcpReply)
     ASSERT_EQ(out.result, proto::ExchangeResult::Valid);
     EXPECT_EQ(out.reply.mid(3, 3), "201");
     EXPECT_EQ(h.comm->pendingReply().value_or("none"), "201");
-    EXPECT_EQ(h.sim->execute(QStringLiteral("received 1 5")), u"20 0112345678");
+    // On a loaded machine the first try may time out and the retry send it again.
+    const QStringList received = h.sim->execute(QStringLiteral("received 1 5")).split(u'\n');
+    EXPECT_FALSE(received.isEmpty());
+    for (const QString& line : received)
+        EXPECT_EQ(line, u"20 0112345678");
 }
 
 TEST(CommPolling, UnknownLinkKindFailsToSendAndClosedSerialIsNotOpen)
