@@ -65,6 +65,14 @@ ListEditorWindow::ListEditorWindow(const QString& caption, TableModel& model, co
     updateButtons();
 }
 
+// The grid goes with the window's children, after this class is gone: it
+// must not call back.
+ListEditorWindow::~ListEditorWindow()
+{
+    m_grid->verticalScrollBar()->disconnect(this);
+    m_grid->removeEventFilter(this);
+}
+
 QPushButton* ListEditorWindow::button(const QString& text) const
 {
     for (QAbstractButton* b : m_buttons->buttons())
@@ -86,6 +94,9 @@ void ListEditorWindow::setCurrentRow(int row)
     } else {
         m_grid->selectRow(row);
         m_grid->scrollTo(m_model.index(row, 0));
+        // A window that starts at the row (after a find) gets the rows above it.
+        if (m_grid->verticalScrollBar()->value() == 0)
+            loadRowsAbove();
     }
     updateButtons();
 }

@@ -46,6 +46,7 @@ public:
     using Print = std::function<void()>;
 
     ListEditorWindow(const QString& caption, TableModel& model, const WindowContext& ui, QWidget* parent = nullptr);
+    ~ListEditorWindow() override;
 
     ListEditor& logic() { return m_logic; }
     TableModel& model() const { return m_model; }

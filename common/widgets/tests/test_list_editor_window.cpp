@@ -174,6 +174,9 @@ TEST_P(ListEditorWindowTest, FindRefreshAndTheMenuRights)
     });
     window->button(QStringLiteral("&Find"))->click();
     EXPECT_EQ(current(), u"D100");
+    // Found outside the first page: the rows above it came in, the grid can scroll up.
+    EXPECT_EQ(window->currentRow(), 40);
+    EXPECT_EQ(model->text(0, QStringLiteral("T_NAME")), u"D060");
     EXPECT_EQ(window->button(QStringLiteral("&Find"))->text(), u"&Find");
 
     // Refresh shows a change made elsewhere and keeps the row.
