@@ -12,6 +12,7 @@
 #include "common/widgets/LoginDialog.h"
 #include "testsupport/EngineFixture.h"
 #include "testsupport/RecordingMessageBoxes.h"
+#include "testsupport/ScriptedDialogs.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
@@ -30,21 +31,7 @@
 namespace gv::client {
 namespace {
 
-using Step = std::function<int(QDialog&)>;
-
-// Dialogs are answered by scripted steps, in order.
-struct ScriptedDialogs {
-    std::deque<Step> steps;
-    QStringList opened;
-    ui::FunctionDialogRunner runner{[this](QDialog& d) {
-        opened << d.windowTitle();
-        if (steps.empty())
-            return int(QDialog::Rejected);
-        Step s = std::move(steps.front());
-        steps.pop_front();
-        return s(d);
-    }};
-};
+using test::ScriptedDialogs;
 
 QByteArray smallBmp(QColor colour)
 {
@@ -72,7 +59,7 @@ protected:
 
     std::unique_ptr<SoftwareSettingWindow> open()
     {
-        return std::make_unique<SoftwareSettingWindow>(db(), folder(), ui::WindowContext(boxes, "Gardova Client", dialogs.runner),
+        return std::make_unique<SoftwareSettingWindow>(db(), folder(), ui::WindowContext(boxes, "Gardova Client", dialogs),
                                                        [this](QWidget*) { return chosenFile; });
     }
 };
@@ -158,7 +145,7 @@ TEST(LoginWindow, AsksWithTheConnectionListAndReturnsWhatWasTyped)
                           QStringLiteral("InterBase"), QString()}));
     test::RecordingMessageBoxes boxes;
     ScriptedDialogs dialogs;
-    LoginWindow login(list, ui::WindowContext(boxes, "Gardova Client", dialogs.runner));
+    LoginWindow login(list, ui::WindowContext(boxes, "Gardova Client", dialogs));
 
     LoginDialogRequest request;
     request.userId = QStringLiteral("Tavrin");

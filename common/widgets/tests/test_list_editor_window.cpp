@@ -1,6 +1,7 @@
 // The list window shape over the department table: Add, Modify (button,
 // double-click, Enter), Delete with its question and refusal rule, Find,
 // Refresh and the menu rights, with every dialog answered by script.
+#include "testsupport/ScriptedDialogs.h"
 #include "RowsFixture.h"
 
 #include "common/widgets/EditorDialog.h"
@@ -66,17 +67,10 @@ protected:
         return model->text(window->currentRow(), QLatin1String(column));
     }
 
-    std::deque<Step> steps;
-    QStringList opened;
+    gv::test::ScriptedDialogs dialogs;
+    std::deque<Step>& steps = dialogs.steps;
+    QStringList& opened = dialogs.opened;
     QStringList notices;
-    FunctionDialogRunner dialogs{[this](QDialog& d) {
-        opened << d.windowTitle();
-        if (steps.empty())
-            return int(QDialog::Rejected);
-        Step s = std::move(steps.front());
-        steps.pop_front();
-        return s(d);
-    }};
     std::unique_ptr<TableModel> model;
     std::unique_ptr<ListEditorWindow> window;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testsupport/WaitFor.h"
 #include "common/Dbf.h"
 #include "common/IniFile.h"
 #include "common/db/Passwords.h"
@@ -27,18 +28,7 @@
 
 namespace gv::core::test {
 
-// Waits for the condition while the core's timers run, at most ms.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using gv::test::waitFor;
 
 // Serial, TCP and datagram controllers of three models.
 inline sample::SampleSite testSite()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testsupport/ScriptedDialogs.h"
 #include "server/core/tests/CoreFixture.h"
 #include "common/widgets/DialogRunner.h"
 #include "server/ui/ServerLogin.h"
@@ -57,16 +58,9 @@ protected:
 
     bool lastBoxIs(const QString& text) const { return !boxes.shown().empty() && boxes.last().text == text; }
 
-    std::deque<Step> steps;
-    QStringList opened;
-    FunctionDialogRunner dialogs{[this](QDialog& d) {
-        opened << d.windowTitle();
-        if (steps.empty())
-            return int(QDialog::Rejected);
-        Step s = std::move(steps.front());
-        steps.pop_front();
-        return s(d);
-    }};
+    gv::test::ScriptedDialogs dialogs;
+    std::deque<Step>& steps = dialogs.steps;
+    QStringList& opened = dialogs.opened;
     ServerWindowParts parts;
     std::optional<QString> password = QStringLiteral("Ridara");
     std::unique_ptr<ServerMainWindow> window;
