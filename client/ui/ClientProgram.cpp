@@ -12,6 +12,7 @@
 #include "client/ui/LoginWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
+#include "client/ui/SystemUserWindow.h"
 #include "common/ExceptionGuard.h"
 #include "common/FileModes.h"
 #include "common/MessageBoxes.h"
@@ -174,6 +175,10 @@ int runClient(int& argc, char** argv)
         if (const QString why = entry.apply(s.autoStart); !why.isEmpty())
             ui.error(why);
         window.setCompany(s.company);
+    });
+    catalogue.add(QStringLiteral("Data/Software User/Software User List"), [&] {
+        SystemUserWindow users(module, ui, &window);
+        users.exec();
     });
     catalogue.add(QStringLiteral("Help/About"), [&] {
         QMessageBox::about(&window, QStringLiteral("About"),

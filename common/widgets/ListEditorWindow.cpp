@@ -130,14 +130,39 @@ void ListEditorWindow::runEditor(RowEditor& editor)
         setCurrentRow(m_logic.afterPost(editor));
 }
 
+void ListEditorWindow::setHandler(ListEditor::Action action, Handler handler)
+{
+    m_handlers[action] = std::move(handler);
+}
+
+bool ListEditorWindow::handled(ListEditor::Action action)
+{
+    const auto it = m_handlers.find(action);
+    if (it == m_handlers.end() || !it->second)
+        return false;
+    if (m_logic.allowed(action)) {
+        const int row = currentRow();
+        if (const auto key = it->second(row)) {
+            const int kept = m_logic.refresh(row);
+            setCurrentRow(key->isEmpty() ? kept : m_logic.find(*key));
+        }
+    }
+    updateButtons();
+    return true;
+}
+
 void ListEditorWindow::addRow()
 {
+    if (handled(ListEditor::Action::Add))
+        return;
     if (auto editor = m_logic.beginAdd())
         runEditor(*editor);
 }
 
 void ListEditorWindow::modifyRow()
 {
+    if (handled(ListEditor::Action::Modify))
+        return;
     if (auto editor = m_logic.beginModify(currentRow()))
         runEditor(*editor);
     else
@@ -146,6 +171,8 @@ void ListEditorWindow::modifyRow()
 
 void ListEditorWindow::deleteRow()
 {
+    if (handled(ListEditor::Action::Delete))
+        return;
     setCurrentRow(m_logic.remove(currentRow()));
 }
 

@@ -7,6 +7,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 
 class QDialogButtonBox;
@@ -56,6 +58,11 @@ public:
     void setCurrentRow(int row);
 
     void setEditorFactory(EditorFactory f) { m_factory = std::move(f); }
+    // For lists whose rules post through a class of their own (system users,
+    // menu groups): the handler takes the action instead of the row editor
+    // and answers the key of the row to show, or nothing when nothing changed.
+    using Handler = std::function<std::optional<QStringList>(int currentRow)>;
+    void setHandler(ListEditor::Action action, Handler handler);
     // Shows "&Find": asks for the first key column's value under that caption.
     void enableFind(const QString& caption);
     // Shows "&Print".
@@ -81,6 +88,8 @@ private:
     WindowContext m_ui;
     ListEditor m_logic;
     EditorFactory m_factory;
+    std::map<ListEditor::Action, Handler> m_handlers;
+    bool handled(ListEditor::Action action);
     QTableView* m_grid;
     QDialogButtonBox* m_buttons;
     QPushButton* m_add;
