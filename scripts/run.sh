@@ -21,7 +21,7 @@ build=$root/build/release
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGV_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" -j"${GV_JOBS:-$(nproc)}" --target gvserver gvsim gvdemo gvcli
+cmake --build "$build" -j"${GV_JOBS:-$(nproc)}" --target gvserver gvsim gvdemo gvcli gvclient
 
 gvserver=$build/server/app/gvserver
 gvsim=$build/tools/simulator/gvsim
@@ -74,6 +74,7 @@ Demo installation: $demo
   simulator: serial bus 0 on $pty, TCP collector 127.0.0.1:$tcp_port, UDP units 127.0.0.1:$udp_port,
              control socket 127.0.0.1:$control (e.g. echo "swipe 0 1 00 100001" | nc 127.0.0.1 $control)
   watch as a client: $build/tools/gvcli/gvcli -s 127.0.0.1 -u Tavrin -p Ridara watch
+  management client (with a display): $build/client/app/gvclient --folder $demo --local-address 127.0.0.2
 With a display gvserver opens its window: the log-in and the two port dialogs
 come filled in from these options (bus 0 on $pty, bus 1 None); press Enter in each.
 Transactions follow. Ctrl+C stops everything.
