@@ -2,16 +2,11 @@
 // rules of TSystemUsers posting each change.
 #include "client/ui/SystemUserWindow.h"
 
-#include "client/GardovaDB.h"
+#include "client/tests/ClientFixture.h"
 #include "common/db/Passwords.h"
-#include "common/db/Schema.h"
-#include "common/db/Seeds.h"
 #include "common/widgets/ListEditorWindow.h"
 #include "common/widgets/TableModel.h"
-#include "testsupport/EngineFixture.h"
-#include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/ScriptedDialogs.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/WindowShot.h"
 
 #include <QCheckBox>
@@ -22,25 +17,20 @@
 namespace gv::client {
 namespace {
 
-class SystemUserWindowTest : public db::test::EngineTest {
+class SystemUserWindowTest : public test::GardovaDBTest {
 protected:
     void SetUp() override
     {
-        db::test::EngineTest::SetUp();
+        test::GardovaDBTest::SetUp();
         if (IsSkipped())
             return;
-        db::createMissingTables(db());
-        db::seedEmptyTables(db());
-        module = std::make_unique<TGardovaDB>(folder.path(), boxes);
-        ASSERT_TRUE(module->connect(source()));
         module->openAllTables();
         window = std::make_unique<SystemUserWindow>(*module, ui::WindowContext(boxes, "Gardova Client", dialogs));
     }
     void TearDown() override
     {
         window.reset();
-        module.reset();
-        db::test::EngineTest::TearDown();
+        test::GardovaDBTest::TearDown();
     }
 
     QStringList ids()
@@ -55,10 +45,7 @@ protected:
     }
     QString current() { return window->window().model().text(window->window().currentRow(), QStringLiteral("T_USERID")).trimmed(); }
 
-    test::TempDir folder;
-    test::RecordingMessageBoxes boxes;
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<TGardovaDB> module;
+    gv::test::ScriptedDialogs dialogs;
     std::unique_ptr<SystemUserWindow> window;
 };
 
@@ -105,7 +92,7 @@ TEST_P(SystemUserWindowTest, AddModifyAndDeleteGoThroughTheRules)
     EXPECT_EQ(window->window().model().text(window->window().currentRow(), QStringLiteral("T_USERN")).trimmed(),
               u"Mira Vance");
     window->window().show();
-    EXPECT_TRUE(test::saveWindowShot(window->window(), QStringLiteral("gvclient-system-users.png")));
+    EXPECT_TRUE(gv::test::saveWindowShot(window->window(), QStringLiteral("gvclient-system-users.png")));
 
     // The built-in user stays; another is deleted after the question.
     window->window().setCurrentRow(int(ids().indexOf(QStringLiteral("Tavrin"))));
