@@ -135,6 +135,11 @@ int runClient(int& argc, char** argv)
     }
     ClientLinkProvider links(linkConfig);
     module.setNotifier(&links);
+    // While the tables load, the link's poll thread leaves the online buffer alone.
+    module.setLoadingListener([&links](bool loading) {
+        if (link::ClientLink* l = links.link())
+            l->setBusy(loading);
+    });
 
     LoginWindow loginWindow(module.connectionList(), ui);
     TLoginSequence login(module, links, loginWindow, boxes, nullptr, language.translator());
