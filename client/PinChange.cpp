@@ -66,4 +66,15 @@ QStringList TPinChange::sendLines(const QString& cardNo)
     return lines;
 }
 
+bool TPinChange::offerSend(const QString& cardNo, const std::function<void(const QStringList&)>& send)
+{
+    if (!send || !m_boxes.ask(Title, AskSendText))
+        return false;
+    const QStringList lines = sendLines(cardNo);
+    if (lines.isEmpty())
+        return false;
+    send(lines);
+    return true;
+}
+
 }  // namespace gv::client

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace gv::client {
 
 class TGardovaDB;
@@ -36,6 +38,10 @@ public:
     // CACCESS; else the "Access Level Setting Not Found!!" box. No line at
     // all shows "No active controller!".
     QStringList sendLines(const QString& cardNo);
+    // After a saved pin: asks "Send this setting to controller now?" and on
+    // Yes hands the lines to `send` (the send-data run of command code 19).
+    // False when nothing was sent.
+    bool offerSend(const QString& cardNo, const std::function<void(const QStringList& lines)>& send);
 
 private:
     TGardovaDB& m_module;

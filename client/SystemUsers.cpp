@@ -111,12 +111,18 @@ bool TMenuGroups::add(const MenuGroupInput& group)
     return true;
 }
 
+bool TMenuGroups::mayModify(int number)
+{
+    if (number != 0)
+        return true;
+    m_boxes.notice(Title, QStringLiteral("The default setting is not allowed to be change !"));
+    return false;
+}
+
 bool TMenuGroups::modify(const MenuGroupInput& group)
 {
-    if (group.number == 0) {
-        m_boxes.notice(Title, QStringLiteral("The default setting is not allowed to be change !"));
+    if (!mayModify(group.number))
         return false;
-    }
     db::Table& t = m_module.table(ClientTable::Menu);
     if (!t.findKey({code(group.number)}))
         return false;

@@ -59,6 +59,8 @@ public:
 
     bool add(const MenuGroupInput& group);
     bool modify(const MenuGroupInput& group);
+    // False with the refusal shown for the default group, before any editing.
+    bool mayModify(int number);
     bool remove(int number);  // asks first
     // The stored strings of a group, for presetting the check boxes.
     std::optional<MenuRightStrings> rightsOf(int number);

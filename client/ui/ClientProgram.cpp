@@ -8,8 +8,12 @@
 #include "client/MainMenu.h"
 #include "client/PcSetting.h"
 #include "client/ServerLink.h"
+#include "client/PasswordChange.h"
+#include "client/ui/ChangePasswordDialog.h"
+#include "client/ui/ChangePinWindow.h"
 #include "client/ui/ClientMainWindow.h"
 #include "client/ui/LoginWindow.h"
+#include "client/ui/MenuGroupWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
 #include "client/ui/SystemUserWindow.h"
@@ -184,6 +188,20 @@ int runClient(int& argc, char** argv)
     catalogue.add(QStringLiteral("Data/Software User/Software User List"), [&] {
         SystemUserWindow users(module, ui, &window);
         users.exec();
+    });
+    catalogue.add(QStringLiteral("Data/Software User/Command Accessibility"), [&] {
+        MenuGroupWindow groups(module, ui, &window);
+        groups.exec();
+    });
+    catalogue.add(QStringLiteral("Tools/Change Password"), [&] {
+        TPasswordChange change(module, login.user().userId, boxes);
+        ChangePasswordDialog dialog(change, &window);
+        ui.exec(dialog);
+    });
+    catalogue.add(QStringLiteral("Tools/Change Pin"), [&] {
+        ChangePinWindow pins(module, ui, {}, &window);
+        if (pins.canOpen())
+            pins.exec();
     });
     catalogue.add(QStringLiteral("Help/About"), [&] {
         QMessageBox::about(&window, QStringLiteral("About"),

@@ -113,6 +113,15 @@ void ListEditorWindow::enablePrint(Print print)
     addButton(m_buttons, QStringLiteral("&Print"), std::move(print));
 }
 
+void ListEditorWindow::removeAction(ListEditor::Action action)
+{
+    QPushButton* b = action == ListEditor::Action::Add      ? m_add
+                     : action == ListEditor::Action::Modify ? m_modify
+                                                            : m_delete;
+    m_buttons->removeButton(b);
+    b->hide();
+}
+
 void ListEditorWindow::updateButtons()
 {
     const bool hasRow = m_model.rowCount() > 0;

@@ -63,6 +63,8 @@ public:
     // and answers the key of the row to show, or nothing when nothing changed.
     using Handler = std::function<std::optional<QStringList>(int currentRow)>;
     void setHandler(ListEditor::Action action, Handler handler);
+    // Takes the action's button away (a list that only modifies, say).
+    void removeAction(ListEditor::Action action);
     // Shows "&Find": asks for the first key column's value under that caption.
     void enableFind(const QString& caption);
     // Shows "&Print".
