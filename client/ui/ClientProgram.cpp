@@ -14,6 +14,7 @@
 #include "client/ui/ClientMainWindow.h"
 #include "client/ui/LoginWindow.h"
 #include "client/ui/MenuGroupWindow.h"
+#include "client/ui/OpenProgressWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
 #include "client/ui/SystemUserWindow.h"
@@ -146,7 +147,8 @@ int runClient(int& argc, char** argv)
     });
 
     LoginWindow loginWindow(module.connectionList(), ui);
-    TLoginSequence login(module, links, loginWindow, boxes, nullptr, language.translator());
+    OpenProgressWindow openProgress;
+    TLoginSequence login(module, links, loginWindow, boxes, &openProgress, language.translator());
     PasswordEntry passwordEntry(ui);
 
     TWindowCatalogue catalogue;

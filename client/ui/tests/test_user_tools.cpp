@@ -2,6 +2,7 @@
 #include "client/ui/ChangePasswordDialog.h"
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/MenuGroupWindow.h"
+#include "client/ui/OpenProgressWindow.h"
 
 #include "client/MenuRights.h"
 #include "client/tests/ClientFixture.h"
@@ -13,7 +14,9 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -262,6 +265,33 @@ TEST_P(UserToolsTest, ChangePinStoresZerosForBlanksAndHandsTheLinesToTheSendData
 }
 
 GV_ON_BOTH_ENGINES(UserToolsTest);
+
+}  // namespace
+}  // namespace gv::client
+
+namespace gv::client {
+namespace {
+
+// The table open shows its steps in the window and hides it at the end.
+class OpenProgressTest : public test::GardovaDBTest {};
+
+TEST_P(OpenProgressTest, TheWindowFollowsEveryStepOfTheOpen)
+{
+    OpenProgressWindow w;
+    std::vector<std::pair<QString, int>> shown;  // label and bar at each repaint of a step
+    QObject::connect(w.bar(), &QProgressBar::valueChanged,
+                     [&](int v) { shown.emplace_back(w.stepLabel()->text(), v); });
+    module->openAllTables(&w);
+    EXPECT_EQ(w.windowTitle(), TGardovaDB::LoadingTitle);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_GE(shown.size(), 5u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_FALSE(shown[i].first.isEmpty());
+        EXPECT_GT(shown[i].second, shown[i - 1].second);
+    }
+}
+
+GV_ON_BOTH_ENGINES(OpenProgressTest);
 
 }  // namespace
 }  // namespace gv::client
