@@ -28,6 +28,7 @@
 #include "language/TTSLEngine.h"
 #include "language/widgets/WindowTranslator.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCommandLineParser>
 #include <QDir>
@@ -192,7 +193,10 @@ int runClient(int& argc, char** argv)
         users.exec();
     });
     catalogue.add(QStringLiteral("Data/Software User/Command Accessibility"), [&] {
-        MenuGroupWindow groups(module, ui, &window);
+        MenuGroupWindow groups(module, ui, &window, [&window](const QString& path) {
+            const QAction* a = window.menuAction(path);
+            return a ? a->text().remove(u'&') : menuCaption(path);
+        });
         groups.exec();
     });
     catalogue.add(QStringLiteral("Tools/Change Password"), [&] {

@@ -114,8 +114,8 @@ MenuGroupInput MenuGroupDialog::input() const
     return g;
 }
 
-MenuGroupWindow::MenuGroupWindow(TGardovaDB& module, const ui::WindowContext& ui, QWidget* parent)
-    : m_ui(ui), m_rules(module, ui.boxes())
+MenuGroupWindow::MenuGroupWindow(TGardovaDB& module, const ui::WindowContext& ui, QWidget* parent, Captions captions)
+    : m_ui(ui), m_rules(module, ui.boxes()), m_captions(std::move(captions))
 {
     m_model = std::make_unique<ui::TableModel>(
         module.table(ClientTable::Menu),
@@ -152,7 +152,7 @@ std::optional<QStringList> MenuGroupWindow::edit(int row, bool adding)
         if (auto stored = m_rules.rightsOf(group.number))
             group.rights = *stored;
     }
-    MenuGroupDialog dialog(group, menuGroupPages(), adding, m_window.get());
+    MenuGroupDialog dialog(group, menuGroupPages(m_captions), adding, m_window.get());
     if (m_ui.exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const MenuGroupInput typed = dialog.input();

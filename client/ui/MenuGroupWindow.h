@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,7 +51,10 @@ private:
 // of TMenuGroups post every change.
 class MenuGroupWindow {
 public:
-    MenuGroupWindow(TGardovaDB& module, const ui::WindowContext& ui, QWidget* parent = nullptr);
+    using Captions = std::function<QString(const QString& path)>;
+    // `captions` gives the main window's current caption of a menu path
+    // (translated); empty: the menu's own captions.
+    MenuGroupWindow(TGardovaDB& module, const ui::WindowContext& ui, QWidget* parent = nullptr, Captions captions = {});
     ~MenuGroupWindow();
 
     ui::ListEditorWindow& window() const { return *m_window; }
@@ -61,6 +65,7 @@ private:
 
     ui::WindowContext m_ui;
     TMenuGroups m_rules;
+    Captions m_captions;
     std::unique_ptr<ui::TableModel> m_model;
     std::unique_ptr<ui::ListEditorWindow> m_window;
 };
