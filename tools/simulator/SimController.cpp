@@ -35,10 +35,39 @@ QDateTime SimController::clock() const
     return QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
 }
 
+void SimController::setClock(const QDateTime& t)
+{
+    m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(t);
+}
+
+namespace {
+
+// The six characters a card is reported with.
+QByteArray cardText(const QString& card)
+{
+    return card.toLatin1().left(6).leftJustified(6, '0');
+}
+
+}  // namespace
+
+std::uint8_t SimController::decideSwipe(int reader, const QString& card) const
+{
+    if (!m_config.configured())
+        return std::uint8_t(SwipeCode::Valid);
+    return std::uint8_t(m_config.decide(reader, cardText(card), clock()));
+}
+
+std::uint8_t SimController::swipe(int reader, const QString& card)
+{
+    const std::uint8_t code = decideSwipe(reader, card);
+    recordEvent(reader, code, card);
+    return code;
+}
+
 void SimController::recordEvent(int reader, std::uint8_t code, const QString& card)
 {
     QByteArray text = clock().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1();
-    text += card.toLatin1().left(6).leftJustified(6, '0');
+    text += cardText(card);
     text += "0000";
     text += QByteArray::number(reader & 0xFF, 16).toUpper().rightJustified(2, '0');
     text += QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
@@ -119,10 +148,18 @@ SimAnswer SimController::handle(const SimRequest& request)
     } else if (request.command == "00") {
         const QDateTime t = QDateTime::fromString(QString::fromLatin1(request.data), QStringLiteral("yyyyMMddhhmmss"));
         if (t.isValid())
-            m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(t);
+            setClock(t);
         data = "1";
     } else {
         m_received[request.command].push_back(request.data);
+        // "41" with a date and time is the older form of the clock command.
+        const QDateTime t = request.command == "41" && request.data.size() == 14
+                                ? QDateTime::fromString(QString::fromLatin1(request.data), QStringLiteral("ddMMyyyyhhmmss"))
+                                : QDateTime();
+        if (t.isValid())
+            setClock(t);
+        else
+            m_config.apply(request.command, request.data);
         data = "1";
     }
     if (m_drops != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/simulator/SimConfig.h"
 #include "tools/simulator/SimFrames.h"
 
 #include <QByteArray>
@@ -45,6 +46,12 @@ public:
 
     // Records an event at the controller's clock time: reader and code as bytes.
     void recordEvent(int reader, std::uint8_t code, const QString& card);
+    // The code a swipe gets from the stored configuration at the controller's
+    // clock; "30" (valid) while nothing has been stored or erased, as before
+    // configuration was kept.
+    std::uint8_t decideSwipe(int reader, const QString& card) const;
+    // Decides and records a swipe; returns the code recorded.
+    std::uint8_t swipe(int reader, const QString& card);
     // Event generation: a budget of events (-1: no limit). With `saturate`
     // the memory is kept topped up so that every poll returns nine events.
     void setTraffic(double perSecond, std::int64_t limit, bool saturate);
@@ -68,6 +75,9 @@ public:
     // Data of every configuration command received, by command, in order.
     const std::map<QByteArray, std::vector<QByteArray>>& received() const { return m_received; }
     QDateTime clock() const;
+    void setClock(const QDateTime& t);
+    // What configuration commands stored.
+    const SimConfig& config() const { return m_config; }
 
 private:
     QByteArray pollReply(const QByteArray& data);
@@ -82,6 +92,7 @@ private:
     std::vector<QByteArray> m_log;
     std::map<QByteArray, std::vector<QByteArray>> m_received;
     std::map<QByteArray, std::int64_t> m_requests;
+    SimConfig m_config;
     qint64 m_clockOffsetMs = 0;
 
     bool m_down = false;

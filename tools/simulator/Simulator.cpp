@@ -1,6 +1,7 @@
 #include "tools/simulator/Simulator.h"
 
 #include "common/model/ControllerModels.h"
+#include "common/model/TransCodes.h"
 #include "controllers/DatagramWrapper.h"
 
 #include <QElapsedTimer>
@@ -146,7 +147,9 @@ QString Simulator::help()
         "tcp-port N | udp-port N        port of data collectors / datagram endpoints (before add; 0: any)\n"
         "mask tcp|udp HEX               XOR mask of the network links\n"
         "add BUS UNIT MODEL tcp|udp|serial [IP]   a controller (MODEL is the code 0..9, A..C)\n"
-        "swipe BUS UNIT READER CARD [CODE]        a card at a reader (CODE hex, default 30)\n"
+        "swipe BUS UNIT READER CARD [CODE]        a card at a reader (CODE hex; without it the stored cards decide)\n"
+        "decide BUS UNIT READER CARD    the code a swipe would get now, without recording it\n"
+        "clock BUS UNIT YYYYMMDDHHMMSS  set the controller's clock\n"
         "event BUS UNIT CODE [READER [CARD]]      raise an event code (hex)\n"
         "down BUS UNIT | up BUS UNIT    stop / start answering\n"
         "late BUS UNIT MS               answer MS milliseconds late\n"
@@ -155,7 +158,7 @@ QString Simulator::help()
         "traffic BUS|* UNIT|* RATE|max [LIMIT]    random traffic per unit (events/s), or full replies\n"
         "restart tcp|udp                close and reopen the network endpoints\n"
         "control PORT                   accept these commands on a TCP port\n"
-        "status [BUS UNIT] | received BUS UNIT [CMD] | help | quit");
+        "status [BUS UNIT] | received BUS UNIT [CMD|stored] | help | quit");
 }
 
 bool Simulator::withController(int bus, int unit, const std::function<void(SimController&)>& f)
@@ -361,10 +364,15 @@ QString Simulator::cmdStatus(const QStringList& a)
 QString Simulator::cmdReceived(const QStringList& a)
 {
     if (a.size() < 3)
-        return QStringLiteral("error: received BUS UNIT [CMD]");
+        return QStringLiteral("error: received BUS UNIT [CMD|stored]");
     const auto units = select(a[1], a[2]);
     if (units.size() != 1)
         return QStringLiteral("error: no such controller");
+    const SimConfig& config = units.front()->config();
+    if (a.size() > 3 && a[3] == u"stored") {
+        const QStringList stored = config.describe();
+        return stored.isEmpty() ? QStringLiteral("nothing stored") : stored.join(u'\n');
+    }
     QStringList lines;
     for (const auto& [cmd, list] : units.front()->received()) {
         if (a.size() > 3 && a[3].toLatin1() != cmd)
@@ -372,6 +380,9 @@ QString Simulator::cmdReceived(const QStringList& a)
         for (const QByteArray& d : list)
             lines << QString::fromLatin1(cmd) + u' ' + QString::fromLatin1(d);
     }
+    // Then what the controller keeps of it, once it keeps anything.
+    if (a.size() == 3 && config.configured())
+        lines << QStringLiteral("stored:") << config.describe();
     return lines.join(u'\n');
 }
 
@@ -456,9 +467,25 @@ QString Simulator::execute(const QString& line)
             const auto reader = arg(swipe ? 3 : 4, 16);
             const auto code = arg(swipe ? 5 : 3, 16);
             const QString card = a.size() > (swipe ? 4 : 5) ? a[swipe ? 4 : 5] : QStringLiteral("FFFFFF");
-            if ((swipe && (!reader || a.size() < 5)) || (!swipe && !code))
+            if ((swipe && (!reader || a.size() < 5 || (a.size() > 5 && !code))) || (!swipe && !code))
                 return QStringLiteral("error: swipe BUS UNIT READER CARD [CODE] | event BUS UNIT CODE [READER [CARD]]");
-            c->recordEvent(reader.value_or(0), std::uint8_t(code.value_or(0x30)), card);
+            if (swipe && !code)
+                c->swipe(*reader, card);
+            else
+                c->recordEvent(reader.value_or(0), std::uint8_t(*code), card);
+        } else if (cmd == u"decide") {
+            const auto reader = arg(3, 16);
+            if (!reader || a.size() < 5 || units.size() != 1)
+                return QStringLiteral("error: decide BUS UNIT READER CARD");
+            const std::uint8_t code = c->decideSwipe(*reader, a[4]);
+            const QString trans = QStringLiteral("C") + QChar(code);
+            return QStringLiteral("%1 %2 %3")
+                .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'), trans, model::describeCode(trans));
+        } else if (cmd == u"clock") {
+            const QDateTime t = a.size() > 3 ? QDateTime::fromString(a[3], QStringLiteral("yyyyMMddhhmmss")) : QDateTime();
+            if (!t.isValid())
+                return QStringLiteral("error: clock BUS UNIT YYYYMMDDHHMMSS");
+            c->setClock(t);
         } else if (cmd == u"down" || cmd == u"up") {
             c->setDown(cmd == u"down");
         } else if (cmd == u"late" || cmd == u"badsum" || cmd == u"drop") {
