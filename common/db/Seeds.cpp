@@ -105,7 +105,7 @@ std::vector<SeedRow> build()
     }
     for (const auto& [code, desc, sdate, edate, cell] :
          {std::tuple{"00", "No Access", "01/01/2001", "01/01/2001", "00"},
-          std::tuple{"01", "Free Access", "01/01/2001", "01/01/2020", "01"}}) {
+          std::tuple{"01", "Free Access", "01/01/2001", "31/12/2099", "01"}}) {
         Values v{{"T_NAME", code}, {"T_DESC", desc}, {"T_SDATE", sdate}, {"T_EDATE", edate}};
         setEach(v, "CACCESS", isControllerColumn, QString(QLatin1String(cell)).repeated(32));
         rows.push_back(row("CACCESS", std::move(v)));

@@ -99,7 +99,7 @@ TEST_P(SeedTest, SeedRowsCarryTheirValues)
     const Case cases[] = {
         {"CACCESS", "I_ANAME", "01", "C0115", QStringLiteral("01").repeated(32)},
         {"CACCESS", "I_ANAME", "00", "C0000", QString(64, QLatin1Char('0'))},
-        {"CACCESS", "I_ANAME", "01", "T_EDATE", QStringLiteral("01/01/2020")},
+        {"CACCESS", "I_ANAME", "01", "T_EDATE", QStringLiteral("31/12/2099")},
         {"CFACC", "I_GNAME", "01", "C0315", QStringLiteral("01010101")},
         {"CFACC", "I_GNAME", "00", "C0207", QStringLiteral("00000000")},
         {"CTIMESET", "I_PNAME", "01", "END01", QStringLiteral("2359")},
