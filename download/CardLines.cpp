@@ -18,10 +18,22 @@ std::optional<QString> sendableCard(const QString& stored, CardBlanks blanks)
     return card;
 }
 
+namespace {
+
+// "dd/mm/yyyy" turned round to "yyyy/mm/dd"; any other text as it is.
+QString comparableDate(const QString& stored)
+{
+    const QString d = stored.trimmed();
+    const bool dayFirst = d.size() == 10 && d[2] == u'/' && d[5] == u'/' && d[4] != u'/';
+    return dayFirst ? d.mid(6, 4) + u'/' + d.mid(3, 2) + u'/' + d.left(2) : d;
+}
+
+}  // namespace
+
 QChar expiryFlag(const QString& startDate, const QString& endDate, const QDate& today)
 {
     const QString t = today.toString(QStringLiteral("yyyy/MM/dd"));
-    return t >= startDate.trimmed() && t <= endDate.trimmed() ? u'0' : u'1';
+    return t >= comparableDate(startDate) && t <= comparableDate(endDate) ? u'0' : u'1';
 }
 
 QChar disableFlag(const QString& active)

@@ -25,7 +25,8 @@ inline constexpr int CardDigits = 6;
 std::optional<QString> sendableCard(const QString& stored, CardBlanks blanks);
 
 // "0" when today ("yyyy/mm/dd") is neither before the start nor after the
-// end (text comparison of the stored "yyyy/mm/dd" dates), else "1".
+// end (text comparison of the stored "yyyy/mm/dd" dates; a date stored as
+// "dd/mm/yyyy" is turned round first), else "1".
 QChar expiryFlag(const QString& startDate, const QString& endDate, const QDate& today);
 // "1" when T_ACTIVE is "N", else "0".
 QChar disableFlag(const QString& active);

@@ -241,6 +241,9 @@ TEST(CardFields, ExpiryDisableAndPin)
         {"valid from today to today", QDate(2021, 5, 4), "2021/05/04", "2021/05/04", '0'},
         {"ended yesterday", QDate(2021, 5, 5), "2021/01/01", "2021/05/04", '1'},
         {"no end date", QDate(2021, 5, 5), "2021/01/01", "", '1'},
+        {"dates stored day first", QDate(2021, 5, 5), "01/05/2021", "31/05/2021", '0'},
+        {"day first, starts tomorrow", QDate(2021, 5, 5), "06/05/2021", "31/12/2021", '1'},
+        {"day first, ended", QDate(2022, 1, 1), "01/01/2021", "31/12/2021", '1'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(expiryFlag(c.start, c.end, c.today), QChar(c.expiry)) << c.name;
