@@ -51,7 +51,14 @@ void ReloadCardMemoryWindow::reject()
 
 void ReloadCardMemoryWindow::loadBatch()
 {
-    const bool more = m_reload.loadSome(BatchRows);
+    bool more = false;
+    try {
+        more = m_reload.loadSome(BatchRows);
+    } catch (...) {
+        // The window and the busy value go; the error box tells the rest.
+        finishReload();
+        throw;
+    }
     m_bar->setRange(0, std::max(m_reload.total(), 1));
     m_bar->setValue(m_reload.loaded());
     if (more)
