@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ClientSettings.h"
 #include "common/Clock.h"
 #include "common/model/ControllerRowSource.h"
 #include "download/OutcomeTally.h"
@@ -11,7 +12,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace gv::download {
@@ -27,6 +30,14 @@ struct SendSettings {
     int stallMs = 140000;      // no outcome for this long: the oldest command is given up
     int eraseWaitMs = 2000;    // compatible pace, after "71", "61", "K0" and "J0"
 };
+
+// The pace the client's settings file chooses.
+inline SendSettings sendSettingsFor(const client::ClientSettings& c)
+{
+    SendSettings s;
+    s.compatiblePace = c.compatiblePace;
+    return s;
+}
 
 // What the window shows while a run goes on; called on the run's thread.
 class ISendProgress {

@@ -102,6 +102,7 @@ TEST_F(SendOverCore, EachPatternReachesTheControllersItNames)
     EXPECT_EQ(r.acknowledged, 1);
 
     // The clock goes out as "00" and sets the controller's clock.
+    ASSERT_EQ(sim.execute(QStringLiteral("clock 2 3 20040309080000")), u"ok");
     r = send(c, {SendOp::DateTime, 2, 3, {}, {}});
     EXPECT_EQ(r.handedOver, 1);
     EXPECT_TRUE(waitFor([&] {
