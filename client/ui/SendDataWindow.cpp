@@ -1,5 +1,7 @@
 #include "client/ui/SendDataWindow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>

@@ -36,7 +36,7 @@ public:
 
 Q_SIGNALS:
     // Security on or off went out: the main window refreshes its door list.
-    void doorsChanged();
+    void doorListChanged();
 
 protected:
     void reject() override;  // Escape asks as Cancel does
@@ -45,7 +45,7 @@ private:
     void topLine(const QString& text) override;
     void bottomLine(const QString& text) override;
     void progress(int percent) override;
-    void doorsChangedOnRun() { Q_EMIT doorsChanged(); }
+    void doorsChangedOnRun() { Q_EMIT doorListChanged(); }
     void askCancel();
 
     download::TSendData m_run;

@@ -3,7 +3,6 @@
 
 #include "download/tests/FakeSendChannel.h"
 #include "testsupport/RecordingMessageBoxes.h"
-#include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
 
 #include <QLabel>
@@ -52,11 +51,15 @@ TEST(SendDataWindow, CancelAsksThenStopsBeforeTheNextLine)
             gate.hold();
         }
     };
+    // Watches the window from its own event loop; acts once the run is held.
     bool shot = false;
-    QTimer::singleShot(0, &form, [&] {
-        EXPECT_TRUE(gv::test::waitFor([&] {
-            return held.load() == 1 && form.topLabel()->text() == u"Sending <Access Level> .." && form.bar()->value() == 40;
-        }));
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+        if (held.load() != 1 || form.bar()->value() != 40)
+            return;
+        watch.stop();
+        EXPECT_EQ(form.topLabel()->text(), u"Sending <Access Level> ..");
         EXPECT_EQ(form.windowTitle(), u"Send Data");
         shot = gv::test::saveWindowShot(form, QStringLiteral("gvclient-send-data.png"));
         form.cancelButton()->click();  // answered No: the run goes on
@@ -64,6 +67,7 @@ TEST(SendDataWindow, CancelAsksThenStopsBeforeTheNextLine)
         form.cancelButton()->click();
         gate.release();
     });
+    watch.start();
     const bool done = form.run({SendOp::AccessLevel, 0, 1, {"01a", "02b", "03c", "04d", "05e"}, {}});
     EXPECT_TRUE(shot);
     EXPECT_FALSE(done);
