@@ -82,6 +82,12 @@ void TSendData::rebuildLiftFlags()
     }
 }
 
+QString TSendData::text(const char* english) const
+{
+    const QString t = QString::fromLatin1(english);
+    return m_translate ? m_translate(t) : t;
+}
+
 void TSendData::top(const QString& t)
 {
     if (m_progress)
@@ -232,7 +238,7 @@ void TSendData::runSingle(const SendOperation& op, const SendJob& job)
 {
     if ((op.flags & LiftOnly) && !m_lift.isLift(job.bus, job.unit))
         return;
-    top(QString::fromLatin1(op.topText));
+    top(text(op.topText));
     QString data;
     if (op.flags & DataExtra)
         data = job.extra;
@@ -250,7 +256,7 @@ void TSendData::runTargetList(const SendOperation& op, const SendJob& job)
 {
     if ((op.flags & LiftOnly) && !m_lift.isLift(job.bus, job.unit))
         return;
-    top(QString::fromLatin1(op.topText));
+    top(text(op.topText));
     const QString command = QString::fromLatin1(op.command);
     for (int i = 0; i < job.lines.size() && !stopped(); ++i) {
         const QString& line = job.lines[i];
@@ -262,7 +268,7 @@ void TSendData::runTargetList(const SendOperation& op, const SendJob& job)
 
 void TSendData::runControllerList(const SendOperation& op, const SendJob& job)
 {
-    const QString text = QString::fromLatin1(op.topText);
+    const QString opText = text(op.topText);
     const QString command = QString::fromLatin1(op.command);
     for (int i = 0; i < job.lines.size() && !stopped(); ++i) {
         const QString& line = job.lines[i];
@@ -270,7 +276,7 @@ void TSendData::runControllerList(const SendOperation& op, const SendJob& job)
         if (!c) {
             ++m_report.skippedLines;
         } else if (!((op.flags & LiftOnly) && !m_lift.isLift(c->bus, c->unit))) {
-            top(text + QStringLiteral(" [") + c->name + u']');
+            top(opText + QStringLiteral(" [") + c->name + u']');
             send(c->bus, c->unit, command, line.mid(16, op.payload));
         }
         percent(i + 1, int(job.lines.size()));
@@ -289,11 +295,11 @@ void TSendData::runCardGroups(const SendOperation&, const SendJob& job)
     for (int g = 0; g < groups && !stopped(); ++g) {
         const int first = g * GroupSize;
         for (int s = 0; s < 4; ++s) {
-            top(QString::fromLatin1(steps[s][1]));
+            top(text(steps[s][1]));
             send(job.bus, job.unit, QString::fromLatin1(steps[s][0]), job.lines[first + s]);
         }
         if (lift) {
-            top(QStringLiteral("Sending <Card Floor Access Level> .. %1-%2").arg(job.bus).arg(job.unit));
+            top(text("Sending <Card Floor Access Level> ..") + QStringLiteral(" %1-%2").arg(job.bus).arg(job.unit));
             if (m_channel.controllerUp(job.bus, job.unit))
                 send(job.bus, job.unit, QStringLiteral("h0"), job.lines[first + 4]);
         }
@@ -303,7 +309,7 @@ void TSendData::runCardGroups(const SendOperation&, const SendJob& job)
 
 void TSendData::runCardGroupsPrefixed(const SendOperation& op, const SendJob& job)
 {
-    top(QString::fromLatin1(op.topText));
+    top(text(op.topText));
     const int groups = int(job.lines.size()) / GroupSize;
     m_report.skippedLines += int(job.lines.size()) % GroupSize;
     const bool showFloor = op.number == int(SendOp::ActivateCard);
@@ -322,7 +328,7 @@ void TSendData::runCardGroupsPrefixed(const SendOperation& op, const SendJob& jo
         if (m_lift.isLift(c->bus, c->unit)) {
             const QString& floor = job.lines[first + 4];
             if (showFloor) {
-                top(QStringLiteral("Sending <Card Floor Access Level> .. %1-%2").arg(c->bus).arg(c->unit));
+                top(text("Sending <Card Floor Access Level> ..") + QStringLiteral(" %1-%2").arg(c->bus).arg(c->unit));
                 bottom(floor.left(6) + u'-' + floor.mid(6, 2));
             }
             send(c->bus, c->unit, QStringLiteral("h0"), floor);
@@ -335,12 +341,12 @@ void TSendData::runBracketed(const SendOperation& op, const SendJob& job)
 {
     const QString door = job.lines.value(0);
     QString data = door;
-    QString text = QString::fromLatin1(op.topText);
+    QString line = text(op.topText);
     if (op.flags & SecurityBracket) {
-        text += QStringLiteral("%1 - %2  Dr %3").arg(job.bus).arg(job.unit).arg(door);
+        line += QStringLiteral("%1 - %2  Dr %3").arg(job.bus).arg(job.unit).arg(door);
         data = (op.number == int(SendOp::SecurityOn) ? QStringLiteral("1") : QStringLiteral("0")) + door;
     }
-    top(text);
+    top(line);
     m_channel.sendServerCommand(QStringLiteral("SOS"));
     if (m_settings.compatiblePace)
         pause(100);

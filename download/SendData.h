@@ -2,6 +2,7 @@
 
 #include "client/ClientSettings.h"
 #include "common/Clock.h"
+#include "common/MessageBoxes.h"
 #include "common/model/ControllerRowSource.h"
 #include "download/OutcomeTally.h"
 #include "download/SendCatalogue.h"
@@ -77,6 +78,8 @@ public:
     // Where the lift flags come from (CCONTCS), read at each run.
     void setControllerRows(RowReader rows) { m_rows = std::move(rows); }
     void setSettings(const SendSettings& s) { m_settings = s; }
+    // Applied to the operation texts before the bus, unit or name is added.
+    void setTranslator(TextTranslator t) { m_translate = std::move(t); }
     const SendSettings& settings() const { return m_settings; }
 
     SendReport run(const SendJob& job);
@@ -93,6 +96,7 @@ private:
     bool waitForRoom();
     void drain();
     void pause(int ms);
+    QString text(const char* english) const;
     void top(const QString& t);
     void bottom(const QString& t);
     void percent(int done, int total);
@@ -110,6 +114,7 @@ private:
     SendSettings m_settings;
     ISendProgress* m_progress = nullptr;
     RowReader m_rows;
+    TextTranslator m_translate;
     LiftFlags m_lift;
     std::atomic<bool> m_cancel{false};
     OutcomeTally m_tally;

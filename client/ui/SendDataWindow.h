@@ -25,6 +25,7 @@ public:
 
     void setControllerRows(download::TSendData::RowReader rows) { m_run.setControllerRows(std::move(rows)); }
     void setSettings(const download::SendSettings& s) { m_run.setSettings(s); }
+    void setTranslator(TextTranslator t) { m_run.setTranslator(std::move(t)); }
 
     bool run(const download::SendJob& job) override;
     const download::SendReport& lastReport() const { return m_report; }

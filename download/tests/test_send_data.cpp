@@ -91,6 +91,46 @@ TEST_P(SendPatterns, SendsTheseCommands)
 INSTANTIATE_TEST_SUITE_P(Catalogue, SendPatterns, ::testing::ValuesIn(patternCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct RecordingProgress final : ISendProgress {
+    void topLine(const QString& t) override { lines << "top " + t; }
+    void bottomLine(const QString& t) override
+    {
+        if (!t.isEmpty())
+            lines << "bottom " + t;
+    }
+    void progress(int) override {}
+    void doorsChanged() override { lines << "doors"; }
+    QStringList lines;
+};
+
+TEST(SendData, MessageLinesNameTheOperationAndItsController)
+{
+    struct Case {
+        SendJob job;
+        QStringList lines;  // top lines but the first (cleared), bottom lines when set
+    };
+    const Case cases[] = {
+        {{SendOp::SecurityOn, 1, 2, {"2"}, {}}, {"top [Sending <Security On> .. ]1 - 2  Dr 2", "doors"}},
+        {{SendOp::AllTimeSet, 0, 0, {controllerLine("Lab", 0, 1, "01")}, {}}, {"top [Sending <All Time Set> ..] [Lab]"}},
+        {{SendOp::InstallCard, 2, 5, card, {}},
+         {"top [Sending <Install Card> ..]", "top [Sending <Card Pin> ..]", "top [Sending <Expiry Status> ..]",
+          "top [Sending <Card Enable Flag> ..]", "top [Sending <Card Floor Access Level> ..] 2-5"}},
+        {{SendOp::ActivateCard, 0, 0, QStringList{controllerLine("Lift", 2, 5, "12345605")} + card.mid(1), {}},
+         {"top [Sending <Activate Card> ..]", "top [Sending <Card Floor Access Level> ..] 2-5", "bottom 123456-03"}},
+    };
+    for (const Case& c : cases) {
+        gv::test::FakeClock clock;
+        FakeSendChannel channel(clock);
+        TSendData run(channel, clock);
+        RecordingProgress progress;
+        run.setProgress(&progress);
+        run.setTranslator([](const QString& t) { return u'[' + t + u']'; });
+        run.setControllerRows([] { return liftAt(2, 5); });
+        run.run(c.job);
+        EXPECT_EQ(progress.lines.mid(1), c.lines) << int(c.job.operation);
+    }
+}
+
 TEST(SendData, ControllerListCountsSkippedLines)
 {
     gv::test::FakeClock clock;
