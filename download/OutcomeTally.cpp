@@ -53,8 +53,13 @@ void OutcomeTally::onOutcome(const OwnOutcome& o)
         m_ambiguous.reset();  // the previous command's outcome came before this
         const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                      [&o](const Entry& e) { return !e.started && sameKey(e.command, o); });
-        if (it != m_pending.end())
-            it->started = true;
+        if (it == m_pending.end())
+            return;
+        it->started = true;
+        // The server runs the slot's commands in order: the ones before ran already.
+        for (auto before = m_pending.begin(); before != it; ++before)
+            m_lost.push_back(before->command);
+        m_pending.erase(m_pending.begin(), it);
         return;
     }
     if (o.kind != 'F' && o.kind != 'E')

@@ -26,6 +26,8 @@ struct SentCommand {
 // last; an "E" with no open command is a refusal. An "E" that could be
 // either (an open command like the refused one) closes the open command; if
 // its true outcome then follows, the "E" is taken back as the refusal.
+// A "D" of a later command means the earlier commands ran: their outcomes
+// were lost on the way (an overrun ring) and nobody waits for them.
 class OutcomeTally {
 public:
     // Before the "SMD" goes out (its "D" may come before the answer).
@@ -39,8 +41,13 @@ public:
     // Every command closed and every refusal's "E" seen.
     bool settled() const { return m_pending.empty() && m_refusalsSeen >= m_refusalsKnown; }
     int accepted() const { return m_accepted; }
-    int acknowledged() const { return m_accepted - int(m_failed.size()) - int(m_pending.size()); }
+    int acknowledged() const
+    {
+        return m_accepted - int(m_failed.size()) - int(m_lost.size()) - int(m_pending.size());
+    }
     const std::deque<SentCommand>& failed() const { return m_failed; }
+    // Commands that ran but whose outcome never reached this client.
+    const std::deque<SentCommand>& lost() const { return m_lost; }
     // Commands still waiting for their outcome.
     std::deque<SentCommand> pending() const;
 
@@ -54,6 +61,7 @@ private:
 
     std::deque<Entry> m_pending;
     std::deque<SentCommand> m_failed;
+    std::deque<SentCommand> m_lost;
     std::optional<SentCommand> m_ambiguous;  // closed by an "E" that may have been a refusal
     int m_accepted = 0;
     int m_refusalsKnown = 0;

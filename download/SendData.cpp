@@ -222,6 +222,8 @@ SendReport TSendData::run(const SendJob& job)
         m_channel.endOutcomes();
         for (const SentCommand& c : m_tally.failed())
             m_report.failed << describe(c);
+        for (const SentCommand& c : m_tally.lost())
+            m_report.unconfirmed << describe(c);
         // After a cancel the commands handed over still run; nobody waits for them.
         if (!m_cancel)
             for (const SentCommand& c : m_tally.pending())

@@ -2,7 +2,9 @@
 // controller of the in-process simulator: the default pace against the
 // compatible one, and the command thread's own rate as the bound.
 //
-//   bench_send [cards] [compatible-cards]     (defaults 10000 and 100)
+//   bench_send [cards] [compatible-cards] [plain-cards]   (defaults 10000, 100, 1000)
+// "plain" is the default pace with the link's poll at its live-monitor pace
+// (25 ms after a transaction, 1000 ms after none) while outcomes are watched.
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/db/DataSourceRegistry.h"
@@ -79,17 +81,23 @@ struct Bench {
             std::fprintf(stderr, "core: %s\n", qPrintable(error));
             return false;
         }
+        client = makeClient(2, link::LinkTimings{});
+        return client->startError().isEmpty()
+            && client->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok;
+    }
+
+    std::unique_ptr<link::ClientLink> makeClient(int host, link::LinkTimings timings)
+    {
         link::ClientLinkConfig c;
+        c.timings = timings;
         c.serverAddress = QStringLiteral("127.0.0.1");
-        c.localAddress = QStringLiteral("127.0.0.2");
+        c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
         c.serverCommandPort = core->linkServer().commandPort();
         c.serverTransactionPort = core->linkServer().transactionPort();
         c.clientCommandPort = cfg.link.clientCommandPort;
         c.clientTransactionPort = cfg.link.clientTransactionPort;
-        c.workstation = QStringLiteral("BENCH");
-        client = std::make_unique<link::ClientLink>(c);
-        return client->startError().isEmpty()
-            && client->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok;
+        c.workstation = QStringLiteral("BENCH%1").arg(host);
+        return std::make_unique<link::ClientLink>(c);
     }
 
     // Keeps the core's timers running and drains the online buffer, as the
@@ -184,6 +192,38 @@ int main(int argc, char** argv)
                 compatibleCards, tc, rc.handedOver / tc, cards, tcFull);
     std::printf("default vs bound: %.2fx slower; default vs compatible: %.1fx faster\n", bound / (r.handedOver / t),
                 tcFull / t);
+    const int plainCards = argc > 3 ? std::atoi(argv[3]) : 1000;
+    if (plainCards > 0) {
+        link::LinkTimings plain;
+        plain.watchBusyDelayMs = plain.busyDelayMs;
+        plain.watchIdleDelayMs = plain.idleDelayMs;
+        b.client = b.makeClient(3, plain);
+        if (!b.client->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok) {
+            std::fprintf(stderr, "second client could not log on\n");
+            return 1;
+        }
+        // First the ring's history, as a client does long before it downloads.
+        std::atomic<bool> caughtUp{false};
+        std::thread watcher([&] {
+            int last = -1;
+            auto since = SteadyClock::now();
+            while (secondsSince(since) < 2.0) {
+                const int now = b.client->lastTransactionIndex();
+                if (now != last) {
+                    last = now;
+                    since = SteadyClock::now();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            caughtUp = true;
+        });
+        b.serve(caughtUp);
+        watcher.join();
+        download::SendReport rp;
+        const double tp = b.send(plainCards, 700000, false, &rp);
+        std::printf("default pace, polls at 25 ms: %6d cards  %8.1f s  %6.1f commands/s  acknowledged %d  failed %d\n",
+                    plainCards, tp, rp.handedOver / tp, rp.acknowledged, rp.failedCount());
+    }
     b.client.reset();
     b.core->shutdown();
     return 0;

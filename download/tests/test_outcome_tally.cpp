@@ -58,5 +58,19 @@ TEST(OutcomeTally, OutcomesOfOthersAndStrayTextsAreIgnored)
     EXPECT_EQ(t.acknowledged(), 1);
 }
 
+TEST(OutcomeTally, ALaterCommandsStartMeansTheEarlierOutcomesWereLost)
+{
+    const SentCommand a{0, 3, "40", '7', "01"}, b{0, 3, "40", '7', "02"};
+    OutcomeTally t;
+    t.handingOver(a);
+    t.handingOver(b);
+    t.onOutcome(out('D', b));
+    EXPECT_EQ(t.lost().size(), 1u);
+    EXPECT_EQ(t.lost().front().detail, "01");
+    t.onOutcome(out('F', b));
+    EXPECT_TRUE(t.settled());
+    EXPECT_EQ(t.acknowledged(), 1);
+}
+
 }  // namespace
 }  // namespace gv::download::test
