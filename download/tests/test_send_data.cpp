@@ -1,5 +1,7 @@
 #include "download/SendData.h"
 #include "download/tests/FakeSendChannel.h"
+#include "common/IniFile.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,20 @@ TEST(SendData, CompatiblePaceWaitsAfterErasesAndAroundDoors)
         EXPECT_EQ(clock.tickMs(), c.pausedMs + 500) << int(c.job.operation);  // one paced hand-over
         EXPECT_EQ(channel.watches, 0);
     }
+}
+
+}  // namespace
+}  // namespace gv::download::test
+
+namespace gv::download::test {
+namespace {
+
+TEST(SendSettings, TheCompatiblePaceIsChosenInTheClientsSettingsFile)
+{
+    gv::test::TempDir folder;
+    EXPECT_FALSE(sendSettingsFor(client::ClientSettings::read(folder.path())).compatiblePace);
+    TIniFile(client::ClientSettings::path(folder.path())).writeInteger("CompatiblePace", "Data", 1);
+    EXPECT_TRUE(sendSettingsFor(client::ClientSettings::read(folder.path())).compatiblePace);
 }
 
 }  // namespace
