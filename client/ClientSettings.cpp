@@ -26,6 +26,7 @@ ClientSettings ClientSettings::read(const QString& programFolder)
     s.alarmOptions = ini.readInteger(QStringLiteral("Alarm"), QStringLiteral("DFO"), s.alarmOptions);
     s.dataSourceName = ini.readString(QStringLiteral("DataSourceName"), Data, s.dataSourceName);
     s.serverAddress = ini.readString(QStringLiteral("Server IP Address"), Data, s.serverAddress);
+    s.compatiblePace = ini.readInteger(QStringLiteral("CompatiblePace"), Data, 0) != 0;
     return s;
 }
 

@@ -16,6 +16,9 @@ struct ClientSettings {
     int alarmOptions = 0;
     QString dataSourceName = QStringLiteral("GvcsClient");
     QString serverAddress;
+    // Send-data pace: on, every controller command is followed by a fixed
+    // 500 ms pause; off (default), the pace follows the server's answers.
+    bool compatiblePace = false;
 
     static QString path(const QString& programFolder);
     // Missing keys give the defaults above.

@@ -70,6 +70,15 @@ ClientLink::~ClientLink()
             t->join();
 }
 
+bool ClientLink::pollSleep(int ms)
+{
+    std::unique_lock lock(m_lock);
+    m_pollWake = false;
+    m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop || m_pollWake; });
+    m_pollWake = false;
+    return !m_stop;
+}
+
 bool ClientLink::sleepFor(int ms)
 {
     std::unique_lock lock(m_lock);
@@ -224,6 +233,65 @@ bool ClientLink::queueControllerCommand(int bus, int unit, const QString& comman
     sendCommand(QStringLiteral("SMD"), QString::asprintf("%02d%02d%02d", bus, unit, 0) + command + data, false);
     sleepFor(m_config.timings.queuePauseMs);
     return true;
+}
+
+QueueAnswer ClientLink::queueControllerCommandAwaited(int bus, int unit, const QString& command, const QString& data)
+{
+    const CommandReply r =
+        sendCommand(QStringLiteral("SMD"), QString::asprintf("%02d%02d%02d", bus, unit, 0) + command + data, true);
+    if (!r.received)
+        return QueueAnswer::NoAnswer;
+    return r.text == u"1" ? QueueAnswer::Queued : QueueAnswer::Refused;
+}
+
+void ClientLink::beginOutcomeWatch()
+{
+    std::lock_guard lock(m_lock);
+    ++m_watchers;
+    m_pollWake = true;
+    m_cv.notify_all();
+}
+
+void ClientLink::endOutcomeWatch()
+{
+    std::lock_guard lock(m_lock);
+    if (m_watchers > 0 && --m_watchers == 0)
+        m_outcomes.clear();
+}
+
+std::vector<OwnOutcome> ClientLink::takeOutcomes(int waitMs)
+{
+    std::unique_lock lock(m_lock);
+    m_cv.wait_for(lock, std::chrono::milliseconds(std::max(0, waitMs)),
+                  [this] { return m_stop || !m_outcomes.empty(); });
+    std::vector<OwnOutcome> out;
+    out.swap(m_outcomes);
+    return out;
+}
+
+void ClientLink::noteOutcome(const QByteArray& text)
+{
+    if (m_watchers == 0)
+        return;
+    const model::TOnlineTrans t = model::decodeClientText(model::fromCodePage(text));
+    const QString code = t.code.str();
+    if (code.size() != 2 || (code[0] != u'D' && code[0] != u'E' && code[0] != u'F'))
+        return;
+    if (model::toCodePage(t.workstation.str().trimmed()) != trimmed(m_workstation))
+        return;
+    OwnOutcome o;
+    o.kind = code[0].toLatin1();
+    o.letter = code[1].toLatin1();
+    bool ok = false;
+    o.bus = t.busNo.str().trimmed().toInt(&ok);
+    if (!ok)
+        o.bus = -1;
+    o.unit = t.unitNo.str().trimmed().toInt(&ok);
+    if (!ok)
+        o.unit = -1;
+    o.detail = t.cardNo.str().trimmed();
+    m_outcomes.push_back(o);
+    m_cv.notify_all();
 }
 
 model::TOnlineTrans ClientLink::takeNextTransaction()
@@ -399,7 +467,7 @@ bool ClientLink::pollOnce()
 void ClientLink::pollLoop()
 {
     int delay = m_config.timings.idleDelayMs;
-    while (sleepFor(delay)) {
+    while (pollSleep(delay)) {
         {
             std::unique_lock lock(m_lock);
             while (!m_busy && !m_stop && !(m_running && m_connected && !m_terminating && !m_dropped))
@@ -414,22 +482,25 @@ void ClientLink::pollLoop()
         std::unique_lock lock(m_lock);
         if (!ok || m_busy)
             continue;
+        const bool watching = m_watchers > 0;
+        const int idleDelay = watching ? m_config.timings.watchIdleDelayMs : m_config.timings.idleDelayMs;
         const QByteArray index = m_pollReply.left(PollReplyIndexWidth);
         const int next = allDigits(index) ? index.toInt() : 0;
         if (next <= 0) {
-            delay = m_config.timings.idleDelayMs;
+            delay = idleDelay;
             continue;
         }
         m_lastIndex = next;
         const QByteArray text = m_pollReply.mid(PollReplyIndexWidth, model::ClientTextLength);
         if (trimmed(text).isEmpty()) {
-            delay = m_config.timings.idleDelayMs;
+            delay = idleDelay;
             continue;
         }
+        noteOutcome(text);
         lock.unlock();
         m_online.push(text);
         Q_EMIT transactionsAvailable();
-        delay = m_config.timings.busyDelayMs;
+        delay = watching ? m_config.timings.watchBusyDelayMs : m_config.timings.busyDelayMs;
     }
 }
 

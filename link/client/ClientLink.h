@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace gv::link {
 
@@ -27,6 +28,10 @@ struct LinkTimings {
     int idleDelayMs = 1000;      // before the next poll when the last one brought nothing
     int busyDelayMs = 25;        // before the next poll when the last one brought a transaction
     int queuePauseMs = 500;      // after queuing a controller command
+    // While outcomes are watched (a download runs) the poll follows the
+    // server's ring closely: these replace the busy and idle delays.
+    int watchBusyDelayMs = 2;
+    int watchIdleDelayMs = 20;
     int failureLimit = 50;       // unusable transaction-link receives before the link is given up
 };
 
@@ -42,6 +47,23 @@ struct ClientLinkConfig {
     // format. With it the client speaks only the authenticated mode.
     QByteArray linkKey;
     LinkTimings timings;
+};
+
+// The server's answer to an awaited "SMD".
+enum class QueueAnswer {
+    Queued,    // "1": the command is in the slot's queue
+    Refused,   // "0": the queue is full; the command was not queued
+    NoAnswer,  // nothing within the command wait
+};
+
+// A command outcome ("D", "E" or "F" + letter) of this workstation's slot, as
+// the poll thread received it.
+struct OwnOutcome {
+    char kind = 0;    // 'D', 'E' or 'F'
+    char letter = 0;  // the command table's letter
+    int bus = -1;
+    int unit = -1;
+    QString detail;   // the card field: the slice of the command's data
 };
 
 struct CommandReply {
@@ -65,6 +87,15 @@ public:
     CommandReply sendCommand(const QString& code, const QString& data, bool wait);
     // "SMD" of bus, unit, 0, command and data without waiting, then a pause.
     bool queueControllerCommand(int bus, int unit, const QString& command, const QString& data);
+    // "SMD" awaiting the server's answer; no pause.
+    QueueAnswer queueControllerCommandAwaited(int bus, int unit, const QString& command, const QString& data);
+    // Collects this workstation's command outcomes as the poll thread
+    // receives them (the texts still go to the online buffer), and polls at
+    // the watch delays. Watches nest; the last end clears what was collected.
+    void beginOutcomeWatch();
+    void endOutcomeWatch();
+    // The outcomes collected since the last call; waits up to waitMs for one.
+    std::vector<OwnOutcome> takeOutcomes(int waitMs);
     // The next buffered transaction, or a record with an empty date.
     model::TOnlineTrans takeNextTransaction();
 
@@ -103,6 +134,8 @@ private:
     // The 249 record bytes of a received datagram; none when the session refuses it.
     std::optional<QByteArray> openReceived(LinkChannel channel, const QByteArray& datagram);
     bool sleepFor(int ms);  // false when stopping
+    bool pollSleep(int ms);  // as sleepFor; a watch that begins cuts it short
+    void noteOutcome(const QByteArray& text);  // m_lock held
     void countFailure();
 
     ClientLinkConfig m_config;
@@ -131,6 +164,9 @@ private:
     bool m_busy = false;
     bool m_running = false;
     bool m_stop = false;
+    int m_watchers = 0;
+    bool m_pollWake = false;
+    std::vector<OwnOutcome> m_outcomes;
 
     std::mutex m_commandCall;  // one command wait at a time
     std::atomic<bool> m_connected{false};

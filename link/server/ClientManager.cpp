@@ -42,6 +42,8 @@ ClientManager::ClientManager(ClientManagerSettings settings, EventSink events, I
     if (!m_random)
         m_random = [](int n) { return int(QRandomGenerator::global()->bounded(n + 1)); };
     std::lock_guard lock(m_table);
+    for (CommandQueue& q : m_queues)
+        q.setCapacity(m_settings.commandQueueCapacity);
     for (int s = 1; s <= SlotCount; ++s) {
         resetLocked(s, false);
         m_rings[std::size_t(s - 1)].clear();

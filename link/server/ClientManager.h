@@ -63,6 +63,7 @@ struct ClientManagerSettings {
     // The installation's link key ([Client] LinkKeyFile); empty: the default
     // wire format. When set, every client must use the authenticated mode.
     QByteArray linkKey{};
+    std::size_t commandQueueCapacity = CommandQueue::DefaultCapacity;  // records per slot
 };
 
 using GridRow = std::array<QString, 8>;

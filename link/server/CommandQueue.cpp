@@ -23,6 +23,18 @@ bool CommandQueue::take(QByteArray& record)
     return true;
 }
 
+std::size_t CommandQueue::capacity() const
+{
+    std::lock_guard lock(m_lock);
+    return m_capacity;
+}
+
+void CommandQueue::setCapacity(std::size_t capacity)
+{
+    std::lock_guard lock(m_lock);
+    m_capacity = capacity;
+}
+
 void CommandQueue::clear()
 {
     std::lock_guard lock(m_lock);

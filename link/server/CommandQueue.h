@@ -22,12 +22,13 @@ public:
     bool take(QByteArray& record);
     void clear();
     std::size_t size() const;
-    std::size_t capacity() const { return m_capacity; }
+    std::size_t capacity() const;
+    void setCapacity(std::size_t capacity);
 
 private:
     mutable std::mutex m_lock;
     std::deque<QByteArray> m_records;
-    std::size_t m_capacity;
+    std::size_t m_capacity;  // guarded by m_lock
 };
 
 }  // namespace gv::link

@@ -132,6 +132,39 @@ TEST_F(LoopbackFixture, ControllerCommandsRunAndTheirOutcomesReachEveryClient)
     }
 }
 
+TEST_F(LoopbackFixture, AWatchingClientCollectsItsOwnOutcomesAndStillBuffersThem)
+{
+    ClientLink& a = client(2);
+    ClientLink& b = client(3);
+    ASSERT_TRUE(a.logOn("Tavrin", "Ridara").ok);
+    ASSERT_TRUE(b.logOn("Anna", "pw").ok);
+    a.beginOutcomeWatch();
+    b.beginOutcomeWatch();
+    port.outcome = FakeCommandPort::reply("O0", '1');
+    EXPECT_EQ(a.queueControllerCommandAwaited(1, 3, "O0", "2"), QueueAnswer::Queued);
+    std::vector<OwnOutcome> got;
+    ASSERT_TRUE(eventually([&] {
+        for (const OwnOutcome& o : a.takeOutcomes(10))
+            got.push_back(o);
+        return got.size() >= 2;
+    }));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, 'D');
+    EXPECT_EQ(got[1].kind, 'F');
+    for (const OwnOutcome& o : got) {
+        EXPECT_EQ(o.letter, '3');
+        EXPECT_EQ(o.bus, 1);
+        EXPECT_EQ(o.unit, 3);
+        EXPECT_EQ(o.detail, "2");
+    }
+    // The other workstation saw the texts but collected none of them.
+    ASSERT_TRUE(eventually([&] { return received(b).contains("F3:2"); }));
+    EXPECT_TRUE(b.takeOutcomes(0).empty());
+    EXPECT_TRUE(received(a).contains("F3:2"));
+    a.endOutcomeWatch();
+    b.endOutcomeWatch();
+}
+
 TEST_F(LoopbackFixture, OperationStartAndEndSuspendAndResumePolling)
 {
     ClientLink& a = client(2);

@@ -39,6 +39,8 @@ struct ServerCoreConfig {
     std::optional<int> datagramRemotePort;
     std::optional<proto::CommTimings> timings;
 
+    std::size_t commandQueueCapacity = link::CommandQueue::DefaultCapacity;  // per client slot
+
     int onlineIntervalMs = 500;  // online lines to the monitor
     int storeIntervalMs = 1000;  // queued records to the daily files
     int secondIntervalMs = 1000; // beeper, clock change, automatic export

@@ -183,6 +183,7 @@ bool TServerCore::start(QString* error)
     clientSettings.logOutTime = m_ini.logOutTime;
     clientSettings.suspendLimit = m_ini.suspendLimit;
     clientSettings.forgedLimit = m_ini.forgedLimit;
+    clientSettings.commandQueueCapacity = m_config.commandQueueCapacity;
     configureClientGuard(clientSettings);
     clientSettings.serverFolder = QDir::toNativeSeparators(m_config.programFolder);
     m_manager = std::make_unique<link::ClientManager>(std::move(clientSettings), events, m_users, *m_services,
