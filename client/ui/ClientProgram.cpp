@@ -15,16 +15,22 @@
 #include "client/ui/LoginWindow.h"
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
+#include "client/ui/SendDataWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
 #include "client/ui/SystemUserWindow.h"
+#include "client/ui/TransmitParamWindow.h"
+#include "client/ui/UpdateCardInfoWindow.h"
 #include "common/ExceptionGuard.h"
 #include "common/FileModes.h"
 #include "common/MessageBoxes.h"
+#include "common/db/Database.h"
 #include "common/widgets/GuardedApplication.h"
 #include "common/widgets/PasswordDialog.h"
 #include "common/widgets/QtMessagePresenter.h"
 #include "common/widgets/WindowContext.h"
+#include "download/ControllerRows.h"
+#include "download/SendChannel.h"
 #include "language/TTSLEngine.h"
 #include "language/widgets/WindowTranslator.h"
 
@@ -179,6 +185,22 @@ int runClient(int& argc, char** argv)
         }
     };
 
+    // The send-data window over the logged-in link, for the span of one use.
+    const auto withSendData = [&](const std::function<void(download::ISendData&)>& use) {
+        link::ClientLink* l = links.link();
+        if (!l) {
+            boxes.error(kTitle, QStringLiteral("Not connected to the server."));
+            return;
+        }
+        download::LinkSendChannel channel(*l);
+        TSendDataForm form(channel, SystemClock::instance(), boxes, &window);
+        form.setSettings(download::sendSettingsFor(ClientSettings::read(folder)));
+        form.setTranslator(language.translator());
+        const db::DataSource source = module.database().source();
+        form.setControllerRows([source] { return download::readControllerRows(source); });
+        use(form);
+    };
+
     catalogue.add(QStringLiteral("System/Software Setting"), [&] {
         SoftwareSettingWindow w(module.database(), folder, ui, {}, &window);
         ui.exec(w);
@@ -205,9 +227,25 @@ int runClient(int& argc, char** argv)
         ui.exec(dialog);
     });
     catalogue.add(QStringLiteral("Tools/Change Pin"), [&] {
-        ChangePinWindow pins(module, ui, {}, &window);
-        if (pins.canOpen())
-            pins.exec();
+        withSendData([&](download::ISendData& send) {
+            ChangePinWindow pins(module, ui, [&send](const QStringList& lines) {
+                send.run({download::SendOp::SetCardPinList, 0, 0, lines, {}});
+            }, &window);
+            if (pins.canOpen())
+                pins.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("Download/Reload Settings to Controller"), [&] {
+        withSendData([&](download::ISendData& send) {
+            TransmitParamWindow w(module, send, ui, SystemClock::instance(), &window);
+            ui.exec(w);
+        });
+    });
+    catalogue.add(QStringLiteral("Download/Update Card List in Controller"), [&] {
+        withSendData([&](download::ISendData& send) {
+            UpdateCardInfoWindow w(module, send, ui, SystemClock::instance(), &window);
+            ui.exec(w);
+        });
     });
     catalogue.add(QStringLiteral("Help/About"), [&] {
         QMessageBox::about(&window, QStringLiteral("About"),
