@@ -11,7 +11,10 @@
 #include "client/PasswordChange.h"
 #include "client/ui/ChangePasswordDialog.h"
 #include "client/ui/ChangePinWindow.h"
+#include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/LiveMonitor.h"
+#include "client/monitor/MonitorAdapters.h"
 #include "client/ui/LoginWindow.h"
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
@@ -242,6 +245,45 @@ int runClient(int& argc, char** argv)
     window.show();
     if (!loginLoop(true))
         return 1;  // the first log-in of a run must succeed
+
+    // The live monitor over the link the first log-in made. Door commands
+    // go through the send-data window that sendData names.
+    std::function<bool(const download::SendJob&)> sendData;
+    class DeferredSendData final : public download::ISendData {
+    public:
+        DeferredSendData(std::function<bool(const download::SendJob&)>& run, const ui::WindowContext& ui)
+            : m_run(run), m_ui(ui)
+        {
+        }
+        bool run(const download::SendJob& job) override
+        {
+            if (m_run)
+                return m_run(job);
+            m_ui.notice(QStringLiteral("The send-data window is not available yet in this version."));
+            return false;
+        }
+
+    private:
+        std::function<bool(const download::SendJob&)>& m_run;
+        const ui::WindowContext& m_ui;
+    } deferredSend(sendData, ui);
+    BeepToneOutput tones;
+    ClientLinkMonitor monitorLink(*links.link());
+    DataModuleMonitorTables monitorTables(module);
+    TClientMonitor monitor(monitorLink, monitorTables, tones);
+    TDoorCommands doorCommands(deferredSend, monitorTables);
+    TOnlinePhoto onlinePhoto(monitorTables, folder);
+    LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
+    live.setTranslator(language.translator());
+    catalogue.add(QStringLiteral("Download/Security On"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOn); });
+    catalogue.add(QStringLiteral("Download/Security Off"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOff); });
+    catalogue.add(QStringLiteral("Download/Pulse Door Open"), [&] { live.menuDoorCommand(TDoorCommands::Command::PulseOpen); });
+    module.setLoadingListener([&links, &monitor](bool loading) {
+        if (link::ClientLink* l = links.link())
+            l->setBusy(loading);
+        monitor.setLoading(loading);
+    });
+    live.start();
     return app.exec();
 }
 
