@@ -119,6 +119,7 @@ void ClientMainWindow::buildPages()
         QTableView* grid = ui::makeGrid(model, nullptr);
         grid->setObjectName(QStringLiteral("grid%1").arg(int(page)));
         grid->setAlternatingRowColors(false);
+        grid->verticalHeader()->hide();
         grid->setStyleSheet(gridStyle(current));
         for (std::size_t i = 0; i < widths.size(); ++i)
             grid->setColumnWidth(int(i), widths[i]);

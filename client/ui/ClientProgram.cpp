@@ -275,6 +275,10 @@ int runClient(int& argc, char** argv)
     TOnlinePhoto onlinePhoto(monitorTables, folder);
     LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
     live.setTranslator(language.translator());
+    live.setLocateCardHolder([&] {
+        TCardLocator locator(module.database());
+        live.locateCardHolder(locator);
+    });
     catalogue.add(QStringLiteral("Download/Security On"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOn); });
     catalogue.add(QStringLiteral("Download/Security Off"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOff); });
     catalogue.add(QStringLiteral("Download/Pulse Door Open"), [&] { live.menuDoorCommand(TDoorCommands::Command::PulseOpen); });

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +130,7 @@ void LiveMonitor::start()
     refreshCardUsers();
     secondTick();
     freeSpaceTick();
+    reloadCards();
     m_drainTimer.start();
     m_secondTimer.start();
     m_freeSpaceTimer.start();
@@ -246,6 +249,45 @@ void LiveMonitor::hotKey(const QString& caption)
     else if (caption == u"[F10] Reload Card to Memory")
         reloadCards();
     m_inHotKey = false;
+}
+
+void LiveMonitor::locateCardHolder(TCardLocator& locator)
+{
+    const std::vector<LocateChoice> choices = locator.choices();
+    QDialog search(&m_window);
+    search.setWindowTitle(tr(QStringLiteral("Locate Card Holder")));
+    auto* form = new QFormLayout(&search);
+    auto* by = new QComboBox(&search);
+    by->setObjectName(QStringLiteral("By"));
+    for (const LocateChoice& c : choices)
+        by->addItem(tr(c.caption));
+    auto* text = new QLineEdit(&search);
+    text->setObjectName(QStringLiteral("Text"));
+    text->setMaxLength(35);
+    form->addRow(by, text);
+    form->addRow(ui::okCancelButtons(&search));
+    if (m_ui.exec(search) != QDialog::Accepted || by->currentIndex() < 0)
+        return;
+    const auto found = locator.find(choices[std::size_t(by->currentIndex())], text->text());
+    if (!found) {
+        m_ui.notice(TCardLocator::NotFoundText);
+        return;
+    }
+    QDialog result(&m_window);
+    result.setWindowTitle(tr(QStringLiteral("Locate Card User")));
+    auto* rows = new QFormLayout(&result);
+    const std::pair<const char*, QString> fields[] = {{"Card Number", found->cardNo}, {"Name", found->name},
+                                                      {"Controller", found->controller}, {"Door", found->door},
+                                                      {"Time", found->time}};
+    for (const auto& [label, value] : fields) {
+        auto* v = new QLabel(value, &result);
+        v->setObjectName(QLatin1String(label));
+        rows->addRow(tr(QLatin1String(label)), v);
+    }
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &result);
+    connect(close, &QDialogButtonBox::rejected, &result, &QDialog::reject);
+    rows->addRow(close);
+    m_ui.exec(result);
 }
 
 void LiveMonitor::reloadCards()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/monitor/CardLocator.h"
 #include "client/monitor/ClientMonitor.h"
 #include "client/monitor/DoorCommands.h"
 #include "client/monitor/OnlinePhoto.h"
@@ -64,6 +65,9 @@ public:
     void refreshCardUsers();
     void hotKey(const QString& caption);
     void reloadCards();
+
+    // F9: the search window, then "Locate Card User" or "Can not find!".
+    void locateCardHolder(TCardLocator& locator);
 
     // The popup of a door-list row ("Door [name]").
     void openDoorPopup(int row);

@@ -5,6 +5,8 @@
 #include "client/monitor/ClientMonitor.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/RecordingTones.h"
+#include "testsupport/TempDir.h"
+#include "client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,25 @@ TEST_F(MonitorTest, ServerDropEndsTheProgramOnceAndTimersWaitForTheLogIn)
     monitor.beeperTimerTick();
     monitor.beeperTimerTick();
     EXPECT_EQ(view.ended, QStringList{TClientMonitor::DroppedText});
+}
+
+TEST_F(MonitorTest, BeeperBoxIsSavedAndNoSoundStaysSilent)
+{
+    gv::test::TempDir folder;
+    EXPECT_EQ(monitor.chooseBeeperMode(3, folder.path()),
+              (QStringList{TClientMonitor::NoSoundLine1, TClientMonitor::NoSoundLine2}));
+    EXPECT_EQ(ClientSettings::read(folder.path()).beeper, 3);
+    feed({record(QStringLiteral("CG"))});
+    for (int t = 0; t < 3000; ++t)
+        monitor.beeperTimerTick();
+    EXPECT_TRUE(tones.tones.empty()) << "\"No Sound\" never sounds, not even the reminder";
+    EXPECT_EQ(view.panels.size(), 3000u) << "but the panel flashes";
+
+    EXPECT_TRUE(monitor.chooseBeeperMode(2, folder.path()).isEmpty());
+    EXPECT_EQ(ClientSettings::read(folder.path()).beeper, 2);
+    for (int t = 0; t < 20; ++t)
+        monitor.beeperTimerTick();
+    EXPECT_EQ(tones.tones.size(), 12u) << "\"10 Secs\" beeps on the first 12 ticks";
 }
 
 TEST_F(MonitorTest, DatabaseWatchdogEndsAfterThreeFurtherTicks)

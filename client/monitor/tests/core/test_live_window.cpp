@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -199,6 +201,36 @@ TEST_F(LiveWindow, ControllerDoubleClickOpensDownloadSettingsUnderItsRight)
     window->menuAction(QStringLiteral("Download/Reload Settings to Controller"))->setEnabled(false);
     live->controllerActivated(0);
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(LiveWindow, LocateCardHolderShowsTheCardUserOrSaysItCannotFindOne)
+{
+    open();
+    const sample::SampleCardUser holder = site.cardUsers.front();
+    QStringList shown;
+    const auto search = [&](const QString& by, const QString& text) {
+        return [=](QDialog& d) {
+            auto* combo = d.findChild<QComboBox*>(QStringLiteral("By"));
+            combo->setCurrentIndex(combo->findText(by));
+            d.findChild<QLineEdit*>(QStringLiteral("Text"))->setText(text);
+            return int(QDialog::Accepted);
+        };
+    };
+    dialogs.steps.push_back(search(QStringLiteral("By Name"), holder.name));
+    dialogs.steps.push_back([&](QDialog& d) {
+        for (const char* field : {"Card Number", "Name"})
+            shown << d.findChild<QLabel*>(QLatin1String(field))->text();
+        return int(QDialog::Rejected);
+    });
+    TCardLocator locator(module->database());
+    live->locateCardHolder(locator);
+    EXPECT_EQ(dialogs.opened, (QStringList{"Locate Card Holder", "Locate Card User"}));
+    EXPECT_EQ(shown, (QStringList{holder.card, holder.name}));
+
+    dialogs.steps.push_back(search(QStringLiteral("By Card Number"), QStringLiteral("999998")));
+    live->locateCardHolder(locator);
+    ASSERT_FALSE(clientBoxes.shown().empty());
+    EXPECT_EQ(clientBoxes.last().text, TCardLocator::NotFoundText);
 }
 
 TEST_F(LiveWindow, TheServerDroppingTheClientEndsTheProgramWithItsMessage)
