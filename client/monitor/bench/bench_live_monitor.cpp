@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <ctime>
 #include <cstdio>
@@ -145,7 +147,7 @@ int runBench(int seconds)
     QElapsedTimer warm;
     warm.start();
     while (warm.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     for (auto& c : clients) {
         c->live.drainTick();
         c->counting.received = 0;
@@ -155,27 +157,29 @@ int runBench(int seconds)
     QElapsedTimer wall;
     wall.start();
     const std::int64_t mainBefore = threadCpuNs();
-    std::int64_t nextDrain = 0, nextSecond = 0;
-    while (wall.elapsed() < seconds * 1000) {
-        const std::int64_t now = wall.elapsed();
-        if (now >= nextDrain) {
-            for (auto& c : clients) {
-                const std::int64_t before = threadCpuNs();
-                c->live.drainTick();
-                c->cpuNs += threadCpuNs() - before;
-            }
-            nextDrain += LiveMonitor::DrainMs;
+    // The windows' timers, each client's share of them timed on the thread's CPU clock.
+    QTimer drain, second;
+    QObject::connect(&drain, &QTimer::timeout, [&] {
+        for (auto& c : clients) {
+            const std::int64_t before = threadCpuNs();
+            c->live.drainTick();
+            c->cpuNs += threadCpuNs() - before;
         }
-        if (now >= nextSecond) {
-            for (auto& c : clients) {
-                const std::int64_t before = threadCpuNs();
-                c->live.secondTick();
-                c->cpuNs += threadCpuNs() - before;
-            }
-            nextSecond += LiveMonitor::SecondMs;
+    });
+    QObject::connect(&second, &QTimer::timeout, [&] {
+        for (auto& c : clients) {
+            const std::int64_t before = threadCpuNs();
+            c->live.secondTick();
+            c->cpuNs += threadCpuNs() - before;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    });
+    drain.start(LiveMonitor::DrainMs);
+    second.start(LiveMonitor::SecondMs);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    drain.stop();
+    second.stop();
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double mainCpu = double(threadCpuNs() - mainBefore) / 1e9 / elapsed * 100.0;
     for (auto& c : clients)
