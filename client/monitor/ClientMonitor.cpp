@@ -92,6 +92,12 @@ TClientMonitor::TClientMonitor(IMonitorLink& link, IMonitorTables& tables, ITone
 {
 }
 
+void TClientMonitor::setRunning(bool running)
+{
+    m_running = running;
+    m_link.setRunning(running);
+}
+
 int TClientMonitor::drainTimerTick()
 {
     if (m_inDrain || !m_running || m_loading)
@@ -161,7 +167,8 @@ void TClientMonitor::processRecord(const TOnlineTrans& t)
             const auto bus = number(t.busNo), unit = number(t.unitNo);
             if (bus && unit && *bus < model::BusCount && *unit < model::UnitsPerBus)
                 m_link.controllers().setDown(*bus, *unit, 0);
-            m_link.controllers().load(controllerRowsFromTables());
+            if (m_tables.databaseConnected())
+                m_link.controllers().load(controllerRowsFromTables());
             m_view->controllerListChanged();
         } else if (code != u"CA" && !m_alarmPending) {
             m_tones.systemBeep();

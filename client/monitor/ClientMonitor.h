@@ -61,7 +61,8 @@ public:
     void setTranslator(MonitorTranslator tr) { m_tr = std::move(tr); }
     void setView(IMonitorView* view) { m_view = view ? view : &m_noView; }
     // The timers do nothing until the first log-in has finished and while tables load.
-    void setRunning(bool running) { m_running = running; }
+    // Running also lets the link's poll thread fetch.
+    void setRunning(bool running);
     void setLoading(bool loading) { m_loading = loading; }
     bool running() const { return m_running; }
 

@@ -23,6 +23,11 @@ bool ClientLinkMonitor::isDroppedByServer() const
     return m_link.isDroppedByServer();
 }
 
+void ClientLinkMonitor::setRunning(bool running)
+{
+    m_link.setRunning(running);
+}
+
 link::ControllerStatusTable& ClientLinkMonitor::controllers()
 {
     return m_link.controllers();

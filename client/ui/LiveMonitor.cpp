@@ -95,6 +95,12 @@ LiveMonitor::LiveMonitor(ClientMainWindow& window, TClientMonitor& monitor, IMon
         m_photoWindow->sync();
     });
 
+    // The card-user lists are read again whenever their page is shown.
+    connect(m_window.pages(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_window.pages()->widget(index) == m_window.cardUserTabs())
+            refreshCardUsers();
+    });
+
     QComboBox* beeper = m_window.beeperControl();
     {
         const QSignalBlocker block(beeper);

@@ -47,6 +47,7 @@ public:
         return t;
     }
     void sendCommand(const QString& code) override { m_peer.sendCommand(code); }
+    void setRunning(bool running) override { m_peer.setRunning(running); }
     bool isDroppedByServer() const override { return m_peer.isDroppedByServer(); }
     link::ControllerStatusTable& controllers() override { return m_peer.controllers(); }
     link::DoorNameTable& doors() override { return m_peer.doors(); }
@@ -131,7 +132,6 @@ int runBench(int seconds)
             std::fprintf(stderr, "log-on of client %d failed\n", k + 1);
             return 2;
         }
-        l.setRunning(true);
         auto c = std::make_unique<Client>(l, rig.folder(), boxes);
         if (!c->module.chooseEngineAndConnect(c->module.connectionList().entries().front()))
             return 2;

@@ -35,6 +35,7 @@ struct FakeMonitorLink final : IMonitorLink {
     std::deque<model::TOnlineTrans> waiting;
     QStringList sent;
     bool dropped = false;
+    bool running = false;
     link::ControllerStatusTable controllerTable;
     link::DoorNameTable doorTable;
 
@@ -48,6 +49,7 @@ struct FakeMonitorLink final : IMonitorLink {
     }
     void sendCommand(const QString& code) override { sent << code; }
     bool isDroppedByServer() const override { return dropped; }
+    void setRunning(bool r) override { running = r; }
     link::ControllerStatusTable& controllers() override { return controllerTable; }
     link::DoorNameTable& doors() override { return doorTable; }
 };

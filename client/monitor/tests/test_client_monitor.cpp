@@ -19,8 +19,10 @@ class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The last two rows lie outside the tables: no mark may ever show on them.
         tables.doors = {{"Lobby", "Front", "01", "03", "05", "Y"}, {"Store", "Back", "01", "03", "06", "Y"},
-                        {"Vault", "Safe", "00", "01", "01", "N"}};
+                        {"Vault", "Safe", "00", "01", "01", "N"}, {"Ghost", "", "04", "03", "05", "Y"},
+                        {"Shade", "", "01", "16", "05", "Y"}};
         tables.controllers = {{"Entrance", "00", "01", "L", "Local"}, {"Tower", "01", "03", "N", "Net"}};
         monitor.setView(&view);
         monitor.setRunning(true);
@@ -122,7 +124,7 @@ TEST_P(DoorMarks, ReaderDownMarksTheDoorOfItsReaderAndReaderUpClearsIt)
 {
     const DoorCase& c = GetParam();
     feed({record(QStringLiteral("C6"), QLatin1String(c.bus), QLatin1String(c.unit), QLatin1String(c.reader))});
-    QStringList want = {"No", "No", "No"};
+    QStringList want = {"No", "No", "No", "No", "No"};
     if (c.markedRow >= 0)
         want[c.markedRow] = QStringLiteral("Yes");
     // The alarm refilled the link's tables; the mark is still there.
@@ -131,7 +133,7 @@ TEST_P(DoorMarks, ReaderDownMarksTheDoorOfItsReaderAndReaderUpClearsIt)
     if (c.markedRow >= 0)
         EXPECT_EQ(monitor.doorRows(tables.doors)[std::size_t(c.markedRow)].colour, RowColour::Red);
     feed({record(QStringLiteral("C5"), QLatin1String(c.bus), QLatin1String(c.unit), QLatin1String(c.reader))});
-    EXPECT_EQ(doorAlarms(), (QStringList{"No", "No", "No"}));
+    EXPECT_EQ(doorAlarms(), (QStringList{"No", "No", "No", "No", "No"}));
 }
 
 // clang-format off
@@ -173,7 +175,7 @@ TEST_F(MonitorTest, AlarmRaisesTheWindowReloadsTheServerAndOnlyTheAcknowledgemen
     feed({record(QStringLiteral("ST"))});
     EXPECT_FALSE(monitor.alarmPending());
     EXPECT_FALSE(monitor.alarmTitleRed());
-    EXPECT_EQ(doorAlarms(), (QStringList{"No", "No", "No"}));
+    EXPECT_EQ(doorAlarms(), (QStringList{"No", "No", "No", "No", "No"}));
     EXPECT_EQ(view.panels.back(), PanelColour::Normal);
     const std::size_t tonesBefore = tones.tones.size();
     const std::size_t panelsBefore = view.panels.size();
@@ -216,7 +218,9 @@ TEST_F(MonitorTest, ControllerDownAndUp)
 
 TEST_F(MonitorTest, ServerDropEndsTheProgramOnceAndTimersWaitForTheLogIn)
 {
+    EXPECT_TRUE(link.running) << "the link polls once the window runs";
     monitor.setRunning(false);
+    EXPECT_FALSE(link.running);
     link.waiting.push_back(record(QStringLiteral("C0")));
     link.dropped = true;
     EXPECT_EQ(monitor.drainTimerTick(), 0);

@@ -24,6 +24,7 @@ public:
         return t;
     }
     void sendCommand(const QString& code) override { m_link.sendCommand(code); }
+    void setRunning(bool running) override { m_link.setRunning(running); }
     bool isDroppedByServer() const override { return m_link.isDroppedByServer(); }
     link::ControllerStatusTable& controllers() override { return m_link.controllers(); }
     link::DoorNameTable& doors() override { return m_link.doors(); }
@@ -88,7 +89,6 @@ protected:
         run(config());
         linkA = &client(2);
         ASSERT_TRUE(linkA->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
-        linkA->setRunning(true);
         module = std::make_unique<TGardovaDB>(dir.path(), clientBoxes);
         ASSERT_TRUE(module->chooseEngineAndConnect(module->connectionList().entries().front()));
         module->openAllTables();

@@ -7,6 +7,7 @@
 #include "client/ui/ClientMainWindow.h"
 #include "client/ui/LiveMonitor.h"
 #include "client/ui/OnlinePhotoWindow.h"
+#include "common/db/Table.h"
 #include "common/widgets/RowsModel.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/WindowShot.h"
@@ -186,6 +187,51 @@ TEST_F(LiveWindow, PulseFromTheDoorPopupAndItsLockOut)
     });
     live->openDoorPopup(door2);
     EXPECT_EQ(send->runs, 1);
+}
+
+TEST_F(LiveWindow, DoorSettingFromThePopupNeedsTheDoorsRow)
+{
+    QStringList opened;
+    catalogue.addTargeted(QStringLiteral("Data/Door Setting/Individual Door Setting"),
+                          [&](const QString& door) { opened << door; });
+    open();
+    const int row = doorRowOf(QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("01"));
+    ASSERT_GE(row, 0);
+    const QString name = window->model(MonitorPage::Doors)->cell(row, 1);
+    const auto pressDoorSetting = [](QDialog& popup) {
+        popup.findChild<QPushButton*>(QStringLiteral("Door Setting"))->click();
+        return int(QDialog::Rejected);
+    };
+    dialogs.steps.push_back(pressDoorSetting);
+    live->openDoorPopup(row);
+    EXPECT_EQ(opened, QStringList{name});
+
+    // The row is gone from the database while the list still shows it.
+    db::Table doors(module->database(), module->tableName(QStringLiteral("CDOORCS")));
+    doors.setIndexName(QStringLiteral("I_FNAME"));
+    doors.open();
+    ASSERT_TRUE(doors.findKey({name}));
+    doors.remove();
+    dialogs.steps.push_back(pressDoorSetting);
+    live->openDoorPopup(row);
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_FALSE(clientBoxes.shown().empty());
+    EXPECT_EQ(clientBoxes.last().text, TDoorCommands::MissingDoorText);
+}
+
+TEST_F(LiveWindow, ReloadCardMemoryIgnoresAPressWhileItRuns)
+{
+    int reloads = 0;
+    open();
+    live->setReloadCards([&] {
+        ++reloads;
+        live->hotKey(QStringLiteral("[F10] Reload Card to Memory"));  // a second press meanwhile
+        live->reloadCards();
+    });
+    window->toolAction(QStringLiteral("[F10] Reload Card to Memory"))->trigger();
+    EXPECT_EQ(reloads, 1);
+    live->reloadCards();
+    EXPECT_EQ(reloads, 2);
 }
 
 TEST_F(LiveWindow, ControllerDoubleClickOpensDownloadSettingsUnderItsRight)
