@@ -102,12 +102,7 @@ void ClientMainWindow::buildToolBar()
     m_beeper->setObjectName(QStringLiteral("PC Beeper Control"));
     m_beeper->addItems(alarmTypeChoices());
     bar->addWidget(m_beeper);
-    m_alarmPanel = new QLabel(QStringLiteral(" Alarm "));
-    m_alarmPanel->setObjectName(QStringLiteral("AlarmPanel"));
-    m_alarmPanel->setAutoFillBackground(true);
-    m_alarmPanel->setMinimumWidth(80);
-    m_alarmPanel->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_alarmPanel);
+
 }
 
 void ClientMainWindow::buildPages()
@@ -177,7 +172,12 @@ void ClientMainWindow::buildStatusBar()
     m_logButton = new QPushButton(QStringLiteral("Log"));
     m_logButton->setObjectName(QStringLiteral("Log Viewer"));
     connect(m_logButton, &QPushButton::clicked, this, [this] { openItem(QStringLiteral("Report/Log Transaction")); });
+    m_alarmPanel = new QLabel(QStringLiteral(" Alarm "));
+    m_alarmPanel->setObjectName(QStringLiteral("AlarmPanel"));
+    m_alarmPanel->setMinimumWidth(60);
+    m_alarmPanel->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_lastTransaction, 1);
+    statusBar()->addPermanentWidget(m_alarmPanel);
     statusBar()->addPermanentWidget(m_clock);
     statusBar()->addPermanentWidget(m_freeSpace);
     statusBar()->addPermanentWidget(m_user);

@@ -131,6 +131,7 @@ TEST_F(LiveWindow, TrafficAndAnAlarmInThePages)
     EXPECT_FALSE(window->clockLabel()->text().isEmpty());
     EXPECT_TRUE(window->freeSpaceLabel()->text().startsWith(u"Free Space : "));
     window->pages()->setCurrentIndex(window->pages()->indexOf(window->pageWidget(MonitorPage::Online)));
+    window->resize(1400, 720);
     EXPECT_TRUE(gv::test::saveWindowShot(*window, QStringLiteral("gvclient-monitor.png")));
 
     // F8: the "ST" that comes back stops the flashing and clears the door.
