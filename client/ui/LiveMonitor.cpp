@@ -124,6 +124,8 @@ LiveMonitor::~LiveMonitor()
 void LiveMonitor::setTranslator(MonitorTranslator tr)
 {
     m_tr = tr;
+    for (int page = 0; page < MonitorPageCount; ++page)
+        m_window.model(MonitorPage(page))->setTranslator(tr);
     m_monitor.setTranslator(std::move(tr));
 }
 
