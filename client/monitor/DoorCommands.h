@@ -10,6 +10,31 @@
 
 namespace gv::client {
 
+// The send-data run that the program names once its window exists; until
+// then each job is refused and the operator is told why.
+class SendDataHook final : public download::ISendData {
+public:
+    static inline const QString MissingText =
+        QStringLiteral("The send-data window is not available yet in this version.");
+    using Run = std::function<bool(const download::SendJob&)>;
+    using Refused = std::function<void(const QString& message)>;
+
+    explicit SendDataHook(Refused refused) : m_refused(std::move(refused)) {}
+    void setRun(Run run) { m_run = std::move(run); }
+    bool run(const download::SendJob& job) override
+    {
+        if (m_run)
+            return m_run(job);
+        if (m_refused)
+            m_refused(MissingText);
+        return false;
+    }
+
+private:
+    Run m_run;
+    Refused m_refused;
+};
+
 // Door commands of the door-list popup and of the Download menu: security
 // on and off (operations 2 and 3, data "%02d" of the door) and pulse open
 // (operation 34, data the character "1" + door), each through the send-data

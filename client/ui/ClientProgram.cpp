@@ -247,31 +247,13 @@ int runClient(int& argc, char** argv)
         return 1;  // the first log-in of a run must succeed
 
     // The live monitor over the link the first log-in made. Door commands
-    // go through the send-data window that sendData names.
-    std::function<bool(const download::SendJob&)> sendData;
-    class DeferredSendData final : public download::ISendData {
-    public:
-        DeferredSendData(std::function<bool(const download::SendJob&)>& run, const ui::WindowContext& ui)
-            : m_run(run), m_ui(ui)
-        {
-        }
-        bool run(const download::SendJob& job) override
-        {
-            if (m_run)
-                return m_run(job);
-            m_ui.notice(QStringLiteral("The send-data window is not available yet in this version."));
-            return false;
-        }
-
-    private:
-        std::function<bool(const download::SendJob&)>& m_run;
-        const ui::WindowContext& m_ui;
-    } deferredSend(sendData, ui);
+    // run through the send-data window that sendData.setRun names.
+    SendDataHook sendData([&ui](const QString& why) { ui.notice(why); });
     BeepToneOutput tones;
     ClientLinkMonitor monitorLink(*links.link());
     DataModuleMonitorTables monitorTables(module);
     TClientMonitor monitor(monitorLink, monitorTables, tones);
-    TDoorCommands doorCommands(deferredSend, monitorTables);
+    TDoorCommands doorCommands(sendData, monitorTables);
     TOnlinePhoto onlinePhoto(monitorTables, folder);
     LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
     live.setTranslator(language.translator());

@@ -110,6 +110,24 @@ TEST_F(DoorCommandTest, AllDoorsInTurnWithAPauseAndACancelStopsThem)
     EXPECT_EQ(TDoorCommands::popupTitle(QStringLiteral("Lobby")), u"Door [Lobby]");
 }
 
+TEST(SendDataHook, RefusesUntilTheWindowIsNamed)
+{
+    QStringList refused;
+    SendDataHook hook([&](const QString& why) { refused << why; });
+    download::SendJob job;
+    EXPECT_FALSE(hook.run(job));
+    EXPECT_EQ(refused, QStringList{SendDataHook::MissingText});
+    std::vector<download::SendOp> ran;
+    hook.setRun([&](const download::SendJob& j) {
+        ran.push_back(j.operation);
+        return true;
+    });
+    job.operation = download::SendOp::PulseOpen;
+    EXPECT_TRUE(hook.run(job));
+    EXPECT_EQ(ran, std::vector<download::SendOp>{download::SendOp::PulseOpen});
+    EXPECT_EQ(refused.size(), 1);
+}
+
 TEST(OnlinePhoto, ShowsTheCardsPictureAndHidesItselfAfterTenSeconds)
 {
     gv::test::TempDir dir;
