@@ -28,7 +28,8 @@ public:
     static constexpr int Doors = 20;
     static bool valid(int bus, int unit, int door)
     {
-        return bus >= 0 && bus < model::BusCount && unit >= 0 && unit < model::UnitsPerBus && door >= 0 && door < Doors;
+        return bus >= 0 && bus < model::BusCount && unit >= 0 && unit < model::UnitsPerBus && door >= 0 &&
+               door < Doors;
     }
     void set(int bus, int unit, int door, bool on);
     bool at(int bus, int unit, int door) const;

@@ -118,12 +118,10 @@ std::vector<CardUserEntry> DataModuleMonitorTables::cardUsers(CardUserList list,
         q.bind(0, QStringLiteral("N"));
     q.open();
     std::vector<CardUserEntry> out;
+    const auto text = [&q](const char* column) { return q.fieldText(QLatin1String(column)).trimmed(); };
     for (; !q.eof(); q.next())
-        out.push_back({q.fieldText(QStringLiteral("T_CARDNO")).trimmed(), q.fieldText(QStringLiteral("T_STAFFC")).trimmed(),
-                       q.fieldText(QStringLiteral("T_STAFFN")).trimmed(), q.fieldText(QStringLiteral("T_DEPART")).trimmed(),
-                       q.fieldText(QStringLiteral("T_TITLE")).trimmed(), q.fieldText(QStringLiteral("T_SDATE")).trimmed(),
-                       q.fieldText(QStringLiteral("T_EDATE")).trimmed(), q.fieldText(QStringLiteral("T_ACCESS")).trimmed(),
-                       q.fieldText(QStringLiteral("T_ACTIVE")).trimmed()});
+        out.push_back({text("T_CARDNO"), text("T_STAFFC"), text("T_STAFFN"), text("T_DEPART"), text("T_TITLE"),
+                       text("T_SDATE"), text("T_EDATE"), text("T_ACCESS"), text("T_ACTIVE")});
     return out;
 }
 

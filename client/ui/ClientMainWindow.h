@@ -28,7 +28,17 @@ namespace gv::client {
 class TWindowCatalogue;
 
 // The list pages of the main window.
-enum class MonitorPage { Online, Alarm, Feedback, Exception, Doors, Controllers, CardsInstalled, CardsExpired, CardsInactive };
+enum class MonitorPage {
+    Online,
+    Alarm,
+    Feedback,
+    Exception,
+    Doors,
+    Controllers,
+    CardsInstalled,
+    CardsExpired,
+    CardsInactive,
+};
 inline constexpr int MonitorPageCount = 9;
 
 // The client's main window (TGardovaMainForm): the menu tree, the tool bar,

@@ -261,9 +261,10 @@ int runClient(int& argc, char** argv)
         TCardLocator locator(module.database());
         live.locateCardHolder(locator);
     });
-    catalogue.add(QStringLiteral("Download/Security On"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOn); });
-    catalogue.add(QStringLiteral("Download/Security Off"), [&] { live.menuDoorCommand(TDoorCommands::Command::SecurityOff); });
-    catalogue.add(QStringLiteral("Download/Pulse Door Open"), [&] { live.menuDoorCommand(TDoorCommands::Command::PulseOpen); });
+    using DoorCommand = TDoorCommands::Command;
+    catalogue.add(QStringLiteral("Download/Security On"), [&] { live.menuDoorCommand(DoorCommand::SecurityOn); });
+    catalogue.add(QStringLiteral("Download/Security Off"), [&] { live.menuDoorCommand(DoorCommand::SecurityOff); });
+    catalogue.add(QStringLiteral("Download/Pulse Door Open"), [&] { live.menuDoorCommand(DoorCommand::PulseOpen); });
     module.setLoadingListener([&links, &monitor](bool loading) {
         if (link::ClientLink* l = links.link())
             l->setBusy(loading);
