@@ -83,6 +83,20 @@ void TWindowCatalogue::add(const QString& path, Opener opener)
     m_openers[path] = std::move(opener);
 }
 
+void TWindowCatalogue::addTargeted(const QString& path, TargetOpener opener)
+{
+    m_targeted[path] = std::move(opener);
+}
+
+bool TWindowCatalogue::openTargeted(const QString& path, const QString& target) const
+{
+    const auto it = m_targeted.find(path);
+    if (it == m_targeted.end() || !it->second)
+        return false;
+    it->second(target);
+    return true;
+}
+
 bool TWindowCatalogue::open(const QString& path) const
 {
     const auto it = m_openers.find(path);

@@ -35,11 +35,16 @@ const QStringList& toolBarButtons();
 class TWindowCatalogue {
 public:
     using Opener = std::function<void()>;
+    // Opens the item's window on one record (a controller, a door).
+    using TargetOpener = std::function<void(const QString& target)>;
 
     void add(const QString& path, Opener opener);
+    void addTargeted(const QString& path, TargetOpener opener);
     bool has(const QString& path) const { return m_openers.count(path) != 0; }
     // Runs the item's opener; false when it has none.
     bool open(const QString& path) const;
+    // Runs the item's opener on the target; false when it has none.
+    bool openTargeted(const QString& path, const QString& target) const;
     // Leaf items of the menu tree without a window.
     QStringList unavailable() const;
 
@@ -47,6 +52,7 @@ public:
 
 private:
     std::map<QString, Opener> m_openers;
+    std::map<QString, TargetOpener> m_targeted;
 };
 
 }  // namespace gv::client

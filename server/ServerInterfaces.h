@@ -1,6 +1,8 @@
 #pragma once
 
 #include "attendance/rebuild/RebuildStatus.h"
+#include "common/Beeper.h"
+#include "common/ToneOutput.h"
 #include "common/model/TransactionLog.h"
 
 #include <QString>
@@ -49,21 +51,10 @@ public:
     virtual void reloadDoors() = 0;
 };
 
-// Tones of the alarm beeper ("PC speaker") and the short system beep.
-class IToneOutput {
-public:
-    virtual ~IToneOutput() = default;
-    virtual void tone(int frequencyHz, int durationMs) = 0;
-    virtual void systemBeep() = 0;
-    virtual void speakerOff() = 0;
-};
-
-class SilentToneOutput final : public IToneOutput {
-public:
-    void tone(int, int) override {}
-    void systemBeep() override {}
-    void speakerOff() override {}
-};
+using gv::IToneOutput;
+using gv::PanelColour;
+using gv::SilentToneOutput;
+using gv::TBeeper;
 
 // Starts a program without waiting for it.
 class IProcessStarter {

@@ -3,7 +3,10 @@
 #include "client/MainMenu.h"
 #include "client/MenuRights.h"
 #include "client/PcSetting.h"
+#include "client/monitor/ClientMonitor.h"
 #include "common/MessageBoxes.h"
+#include "common/widgets/RowsModel.h"
+#include "common/widgets/UiBits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,7 +16,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QToolBar>
 
 #include <functional>
@@ -21,38 +26,12 @@
 namespace gv::client {
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-
-const Column kEventColumns[] = {
-    {"Date", 60},     {"Time", 45},      {"Computer", 70}, {"IP Addr", 100}, {"Controller", 60}, {"Door Name", 60},
-    {"Bus", 23},      {"Add", 23},       {"Rdr", 23},      {"Card No", 45},  {"Card Name", 100}, {"Transactions", 180},
-};
-const Column kDoorColumns[] = {{"Door#", 80},   {"Door Name", 100}, {"Description", 200}, {"Bus No", 80},
-                               {"Unit No", 80}, {"Door No", 80},    {"Alarm", 80},        {"Security", 80}};
-const Column kControllerColumns[] = {{"Controller#", 80}, {"Controller Name", 120}, {"Bus No", 80}, {"Unit No", 80},
-                                     {"Status", 120},     {"Site Type", 100},       {"Site Name", 160}};
-const Column kCardColumns[] = {{"Card#", 60},      {"Card Number", 80}, {"Staff Code", 80},  {"Name", 160},
-                               {"Department", 100}, {"Job Title", 100},  {"Door Access", 80}, {"Enable", 60}};
-
-template <std::size_t N>
-QTableWidget* listPage(const Column (&columns)[N])
+QString gridStyle(const char* current)
 {
-    auto* t = new QTableWidget(0, int(N));
-    QStringList titles;
-    for (std::size_t i = 0; i < N; ++i) {
-        titles << QLatin1String(columns[i].title);
-        t->setColumnWidth(int(i), columns[i].width);
-    }
-    t->setHorizontalHeaderLabels(titles);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->verticalHeader()->hide();
-    t->setStyleSheet(QStringLiteral("QTableWidget { background: black; color: lime; }"
-                                    "QHeaderView::section { background: silver; color: black; }"));
-    return t;
+    return QStringLiteral("QTableView { background: black; color: lime; gridline-color: #404040;"
+                          " selection-background-color: %1; selection-color: white; }"
+                          "QHeaderView::section { background: silver; color: black; }")
+        .arg(QLatin1String(current));
 }
 
 }  // namespace
@@ -123,31 +102,93 @@ void ClientMainWindow::buildToolBar()
     m_beeper->setObjectName(QStringLiteral("PC Beeper Control"));
     m_beeper->addItems(alarmTypeChoices());
     bar->addWidget(m_beeper);
+
 }
 
 void ClientMainWindow::buildPages()
 {
     m_pages = new QTabWidget;
-    m_pages->addTab(listPage(kEventColumns), QStringLiteral("Latest All Event List"));
-    m_pages->addTab(listPage(kEventColumns), QStringLiteral("Latest Alarm Event List"));
-    m_pages->addTab(listPage(kEventColumns), QStringLiteral("Command Feedback"));
-    m_pages->addTab(listPage(kEventColumns), QStringLiteral("Command Exception"));
-    m_pages->addTab(listPage(kDoorColumns), QStringLiteral("Door List"));
-    m_pages->addTab(listPage(kControllerColumns), QStringLiteral("Controller List"));
-    m_pages->addTab(listPage(kCardColumns), QStringLiteral("Card User List"));
+    const auto makePage = [this](MonitorPage page, const QStringList& headers, const std::vector<int>& widths,
+                                 const char* current) {
+        auto* model = new ui::RowsModel(headers, this);
+        QTableView* grid = ui::makeGrid(model, nullptr);
+        grid->setObjectName(QStringLiteral("grid%1").arg(int(page)));
+        grid->setAlternatingRowColors(false);
+        grid->verticalHeader()->hide();
+        grid->setStyleSheet(gridStyle(current));
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            grid->setColumnWidth(int(i), widths[i]);
+        m_models[std::size_t(page)] = model;
+        m_grids[std::size_t(page)] = grid;
+        return grid;
+    };
+    const auto events = [&](MonitorPage page) {
+        return makePage(page, TClientMonitor::eventHeaders(), TClientMonitor::eventWidths(), "blue");
+    };
+    m_pages->addTab(events(MonitorPage::Online), QStringLiteral("Latest All Event List"));
+    m_pages->addTab(events(MonitorPage::Alarm), QStringLiteral("Latest Alarm Event List"));
+    m_pages->addTab(events(MonitorPage::Feedback), QStringLiteral("Command Feedback"));
+    m_pages->addTab(events(MonitorPage::Exception), QStringLiteral("Command Exception"));
+    m_pages->addTab(makePage(MonitorPage::Doors, TClientMonitor::doorHeaders(), TClientMonitor::doorWidths(), "teal"),
+                    QStringLiteral("Door List"));
+    m_pages->addTab(makePage(MonitorPage::Controllers, TClientMonitor::controllerHeaders(),
+                             TClientMonitor::controllerWidths(), "teal"),
+                    QStringLiteral("Controller List"));
+
+    m_cardTabs = new QTabWidget;
+    const std::pair<CardUserList, const char*> cardPages[] = {{CardUserList::Installed, "Card Installed"},
+                                                               {CardUserList::Expired, "Card Expired"},
+                                                               {CardUserList::Inactive, "Inactive Card"}};
+    for (const auto& [list, title] : cardPages) {
+        auto* box = new QWidget;
+        auto* layout = new QVBoxLayout(box);
+        const auto page = MonitorPage(int(MonitorPage::CardsInstalled) + int(list));
+        const QStringList headers = TClientMonitor::cardUserHeaders(list);
+        layout->addWidget(makePage(page, headers, std::vector<int>(std::size_t(headers.size()), 100), "blue"));
+        auto* total = new QLabel(TClientMonitor::cardUserTotal(list, 0));
+        total->setObjectName(QLatin1String(title));
+        layout->addWidget(total);
+        m_cardTotals[std::size_t(list)] = total;
+        m_cardTabs->addTab(box, QLatin1String(title));
+    }
+    m_pages->addTab(m_cardTabs, QStringLiteral("Card User List"));
     setCentralWidget(m_pages);
+}
+
+QWidget* ClientMainWindow::pageWidget(MonitorPage page) const
+{
+    return page >= MonitorPage::CardsInstalled ? static_cast<QWidget*>(m_cardTabs) : grid(page);
 }
 
 void ClientMainWindow::buildStatusBar()
 {
     m_lastTransaction = new QLabel;
+    m_lastTransaction->setObjectName(QStringLiteral("LastTransaction"));
     m_clock = new QLabel;
     m_freeSpace = new QLabel;
     m_user = new QLabel;
+    m_photoButton = new QPushButton(QStringLiteral("Online Photo"));
+    m_photoButton->setObjectName(QStringLiteral("Online Photo"));
+    m_logButton = new QPushButton(QStringLiteral("Log"));
+    m_logButton->setObjectName(QStringLiteral("Log Viewer"));
+    connect(m_logButton, &QPushButton::clicked, this, [this] { openItem(QStringLiteral("Report/Log Transaction")); });
+    m_alarmPanel = new QLabel(QStringLiteral(" Alarm "));
+    m_alarmPanel->setObjectName(QStringLiteral("AlarmPanel"));
+    m_alarmPanel->setMinimumWidth(60);
+    m_alarmPanel->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_lastTransaction, 1);
+    statusBar()->addPermanentWidget(m_alarmPanel);
     statusBar()->addPermanentWidget(m_clock);
     statusBar()->addPermanentWidget(m_freeSpace);
     statusBar()->addPermanentWidget(m_user);
+    statusBar()->addPermanentWidget(m_photoButton);
+    statusBar()->addPermanentWidget(m_logButton);
+}
+
+bool ClientMainWindow::menuEnabled(const QString& path) const
+{
+    const QAction* a = menuAction(path);
+    return a && a->isEnabled();
 }
 
 QAction* ClientMainWindow::menuAction(const QString& path) const

@@ -11,7 +11,10 @@
 #include "client/PasswordChange.h"
 #include "client/ui/ChangePasswordDialog.h"
 #include "client/ui/ChangePinWindow.h"
+#include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/LiveMonitor.h"
+#include "client/monitor/MonitorAdapters.h"
 #include "client/ui/LoginWindow.h"
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
@@ -280,6 +283,32 @@ int runClient(int& argc, char** argv)
     window.show();
     if (!loginLoop(true))
         return 1;  // the first log-in of a run must succeed
+
+    // The live monitor over the link the first log-in made. Door commands
+    // run through the send-data window that sendData.setRun names.
+    SendDataHook sendData([&ui](const QString& why) { ui.notice(why); });
+    BeepToneOutput tones;
+    ClientLinkMonitor monitorLink(*links.link());
+    DataModuleMonitorTables monitorTables(module);
+    TClientMonitor monitor(monitorLink, monitorTables, tones);
+    TDoorCommands doorCommands(sendData, monitorTables);
+    TOnlinePhoto onlinePhoto(monitorTables, folder);
+    LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
+    live.setTranslator(language.translator());
+    live.setLocateCardHolder([&] {
+        TCardLocator locator(module.database());
+        live.locateCardHolder(locator);
+    });
+    using DoorCommand = TDoorCommands::Command;
+    catalogue.add(QStringLiteral("Download/Security On"), [&] { live.menuDoorCommand(DoorCommand::SecurityOn); });
+    catalogue.add(QStringLiteral("Download/Security Off"), [&] { live.menuDoorCommand(DoorCommand::SecurityOff); });
+    catalogue.add(QStringLiteral("Download/Pulse Door Open"), [&] { live.menuDoorCommand(DoorCommand::PulseOpen); });
+    module.setLoadingListener([&links, &monitor](bool loading) {
+        if (link::ClientLink* l = links.link())
+            l->setBusy(loading);
+        monitor.setLoading(loading);
+    });
+    live.start();
     return app.exec();
 }
 

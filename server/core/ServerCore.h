@@ -19,7 +19,7 @@
 #include "link/server/CommandExecutor.h"
 #include "link/server/CommandThread.h"
 #include "server/store/AutoExport.h"
-#include "server/monitor/Beeper.h"
+#include "server/ServerInterfaces.h"
 #include "server/feed/FeedQueue.h"
 #include "server/feed/FeedServer.h"
 #include "server/monitor/Monitor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/monitor/Beeper.h"
+#include "server/ServerInterfaces.h"
 #include "server/monitor/Monitor.h"
 #include "server/housekeeping/ProcessStarter.h"
 #include "common/widgets/WindowContext.h"

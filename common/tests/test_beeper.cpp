@@ -1,15 +1,16 @@
-#include "ServerFakes.h"
-
-#include "server/monitor/Beeper.h"
+#include "common/Beeper.h"
+#include "testsupport/RecordingTones.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace gv::server {
+namespace gv {
 namespace {
 
 struct ModeCase {
+    const char* program;
+    const TBeeper::Bursts* bursts;
     int mode;
     const char* caption;
     int burst;  // initial-burst seconds; -1: beeps every second
@@ -38,8 +39,8 @@ std::set<int> expectedBeeps(const ModeCase& c, int n)
 TEST_P(BeeperModes, BurstThenReminderEveryPeriod)
 {
     const ModeCase& c = GetParam();
-    test::FakeTones tones;
-    TBeeper beeper(tones);
+    test::RecordingTones tones;
+    TBeeper beeper(tones, *c.bursts);
     beeper.setMode(c.mode);
     EXPECT_EQ(beeper.caption(), c.caption);
 
@@ -54,19 +55,25 @@ TEST_P(BeeperModes, BurstThenReminderEveryPeriod)
 
 // clang-format off
 const ModeCase kModes[] = {
-    {0, "Beeper Control : Normal", -1},
-    {1, "Beeper Control :  15 Minutes", 1125},
-    {2, "Beeper Control : 10 Seconds", 11},
-    {3, "Beeper Control : No Sound", 0},
+    {"Server", &TBeeper::ServerBursts, 0, "Beeper Control : Normal", -1},
+    {"Server", &TBeeper::ServerBursts, 1, "Beeper Control :  15 Minutes", 1125},
+    {"Server", &TBeeper::ServerBursts, 2, "Beeper Control : 10 Seconds", 11},
+    {"Server", &TBeeper::ServerBursts, 3, "Beeper Control : No Sound", 0},
+    {"Client", &TBeeper::ClientBursts, 0, "Beeper Control : Normal", -1},
+    {"Client", &TBeeper::ClientBursts, 1, "Beeper Control :  15 Minutes", 1125},
+    {"Client", &TBeeper::ClientBursts, 2, "Beeper Control : 10 Seconds", 12},
+    {"Client", &TBeeper::ClientBursts, 3, "Beeper Control : No Sound", 0},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Modes, BeeperModes, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+                         [](const auto& info) {
+                             return std::string(info.param.program) + "Mode" + std::to_string(info.param.mode);
+                         });
 
 TEST(Beeper, TenSecondModeRemindsAfterNineteenMinutes)
 {
-    test::FakeTones tones;
+    test::RecordingTones tones;
     TBeeper beeper(tones);
     beeper.setMode(2);
     std::vector<int> beeps;
@@ -86,7 +93,7 @@ TEST(Beeper, TenSecondModeRemindsAfterNineteenMinutes)
 
 TEST(Beeper, PanelAndFrequencyAlternate)
 {
-    test::FakeTones tones;
+    test::RecordingTones tones;
     TBeeper beeper(tones);
     beeper.setMode(2);
     const TBeeper::Tick a = beeper.tick(true), b = beeper.tick(true), c = beeper.tick(true);
@@ -100,7 +107,7 @@ TEST(Beeper, PanelAndFrequencyAlternate)
 
 TEST(Beeper, AcknowledgedAlarmResetsTheBurst)
 {
-    test::FakeTones tones;
+    test::RecordingTones tones;
     TBeeper beeper(tones);
     beeper.setMode(2);
     for (int t = 0; t < 30; ++t)
@@ -119,7 +126,7 @@ TEST(Beeper, AcknowledgedAlarmResetsTheBurst)
 
 TEST(Beeper, NoSoundStillFlashesAndModeOutsideRangeIsIgnored)
 {
-    test::FakeTones tones;
+    test::RecordingTones tones;
     TBeeper beeper(tones);
     beeper.setMode(3);
     beeper.setMode(7);
@@ -132,7 +139,7 @@ TEST(Beeper, NoSoundStillFlashesAndModeOutsideRangeIsIgnored)
 
 TEST(Beeper, NoAlarmNeverBeeps)
 {
-    test::FakeTones tones;
+    test::RecordingTones tones;
     TBeeper beeper(tones);
     for (int t = 0; t < 3000; ++t)
         EXPECT_FALSE(beeper.tick(false).beep);
@@ -140,4 +147,4 @@ TEST(Beeper, NoAlarmNeverBeeps)
 }
 
 }  // namespace
-}  // namespace gv::server
+}  // namespace gv

@@ -1,8 +1,6 @@
-#include "server/monitor/Beeper.h"
+#include "common/Beeper.h"
 
-#include <limits>
-
-namespace gv::server {
+namespace gv {
 
 void TBeeper::setMode(int mode)
 {
@@ -27,18 +25,9 @@ QString TBeeper::caption(int mode)
     }
 }
 
-int TBeeper::burstLength(int mode)
+int TBeeper::burstLength(int mode) const
 {
-    switch (mode) {
-    case 1:
-        return 1125;
-    case 2:
-        return 11;
-    case 3:
-        return 12;
-    default:
-        return std::numeric_limits<int>::max();
-    }
+    return mode >= 0 && mode < ModeCount ? m_bursts[std::size_t(mode)] : 0;
 }
 
 TBeeper::Tick TBeeper::tick(bool alarmState)
@@ -77,4 +66,4 @@ TBeeper::Tick TBeeper::tick(bool alarmState)
     return out;
 }
 
-}  // namespace gv::server
+}  // namespace gv
