@@ -18,6 +18,7 @@
 #include "client/ui/LoginWindow.h"
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
+#include "client/ui/ReloadCardMemoryWindow.h"
 #include "client/ui/SendDataWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
@@ -188,6 +189,7 @@ int runClient(int& argc, char** argv)
         }
     };
 
+    std::function<void()> doorsChanged;  // security on or off went out
     // The send-data window over the logged-in link, for the span of one use.
     const auto withSendData = [&](const std::function<void(download::ISendData&)>& use) {
         link::ClientLink* l = links.link();
@@ -201,6 +203,10 @@ int runClient(int& argc, char** argv)
         form.setTranslator(language.translator());
         const db::DataSource source = module.database().source();
         form.setControllerRows([source] { return download::readControllerRows(source); });
+        QObject::connect(&form, &TSendDataForm::doorListChanged, &form, [&] {
+            if (doorsChanged)
+                doorsChanged();
+        });
         use(form);
     };
 
@@ -241,6 +247,14 @@ int runClient(int& argc, char** argv)
     catalogue.add(QStringLiteral("Download/Reload Settings to Controller"), [&] {
         withSendData([&](download::ISendData& send) {
             TransmitParamWindow w(module, send, ui, SystemClock::instance(), &window);
+            ui.exec(w);
+        });
+    });
+    // A controller of the main window's list: only that one.
+    catalogue.addTargeted(QStringLiteral("Download/Reload Settings to Controller"), [&](const QString& name) {
+        withSendData([&](download::ISendData& send) {
+            TransmitParamWindow w(module, send, ui, SystemClock::instance(), &window);
+            w.presetController(name);
             ui.exec(w);
         });
     });
@@ -287,6 +301,11 @@ int runClient(int& argc, char** argv)
     // The live monitor over the link the first log-in made. Door commands
     // run through the send-data window that sendData.setRun names.
     SendDataHook sendData([&ui](const QString& why) { ui.notice(why); });
+    sendData.setRun([&](const download::SendJob& job) {
+        bool done = false;
+        withSendData([&](download::ISendData& send) { done = send.run(job); });
+        return done;
+    });
     BeepToneOutput tones;
     ClientLinkMonitor monitorLink(*links.link());
     DataModuleMonitorTables monitorTables(module);
@@ -295,6 +314,12 @@ int runClient(int& argc, char** argv)
     TOnlinePhoto onlinePhoto(monitorTables, folder);
     LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
     live.setTranslator(language.translator());
+    doorsChanged = [&live] { live.refreshDoorList(); };
+    live.setReloadCards([&] {
+        LinkCardCachePort port(links.link(), [&monitor] { return monitor.running(); });
+        ReloadCardMemoryWindow reload(module, port, &window);
+        reload.exec();
+    });
     live.setLocateCardHolder([&] {
         TCardLocator locator(module.database());
         live.locateCardHolder(locator);
