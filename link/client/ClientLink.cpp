@@ -7,6 +7,9 @@
 
 #include <QSysInfo>
 
+#include <algorithm>
+#include <chrono>
+
 namespace gv::link {
 
 namespace {
@@ -478,6 +481,7 @@ void ClientLink::pollLoop()
         // A full online buffer: wait for the reader rather than overwrite texts.
         if (!m_online.waitForRoom(m_config.timings.idleDelayMs))
             continue;
+        const auto sent = std::chrono::steady_clock::now();
         const bool ok = pollOnce();
         std::unique_lock lock(m_lock);
         if (!ok || m_busy)
@@ -500,7 +504,11 @@ void ClientLink::pollLoop()
         lock.unlock();
         m_online.push(text);
         Q_EMIT transactionsAvailable();
-        delay = watching ? m_config.timings.watchBusyDelayMs : m_config.timings.busyDelayMs;
+        // The busy pace counts from the poll's start, so the round trip does
+        // not slow a link that has more to fetch.
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        const int pace = watching ? m_config.timings.watchBusyDelayMs : m_config.timings.busyDelayMs;
+        delay = std::max(0, pace - int(spent.count()));
     }
 }
 

@@ -26,7 +26,7 @@ struct LinkTimings {
     int pollWaitSteps = 50;      // 2.5 s for a poll reply
     int connectPauseMs = 1000;   // between the connect byte and "SCC"
     int idleDelayMs = 1000;      // before the next poll when the last one brought nothing
-    int busyDelayMs = 25;        // before the next poll when the last one brought a transaction
+    int busyDelayMs = 25;        // from one poll to the next when the last one brought a transaction
     int queuePauseMs = 500;      // after queuing a controller command
     // While outcomes are watched (a download runs) the poll follows the
     // server's ring closely: these replace the busy and idle delays.
