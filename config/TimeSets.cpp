@@ -36,6 +36,15 @@ std::optional<int> codeOf(const QString& text)
     return n;
 }
 
+// A stored code as two digits ("5" is "05"); other texts trimmed.
+QString normalCode(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n >= 0 && n <= 99 ? lines::number2(n) : t;
+}
+
 }  // namespace
 
 // --- interval -------------------------------------------------------------
@@ -134,7 +143,7 @@ bool TTimeSets::refuseFixedOrEmpty(const QString& code, const QString& fixedText
         m_boxes.notice(Title, NoRecordText);
         return true;
     }
-    const QString c = code.trimmed();
+    const QString c = normalCode(code);
     if (c == u"00" || c == u"01") {
         m_boxes.notice(Title, fixedText);
         return true;
@@ -147,12 +156,12 @@ std::optional<TimeSetInput> TTimeSets::beginModify(const QString& code)
     if (refuseFixedOrEmpty(code, FixedChangeText))
         return std::nullopt;
     db::Table& t = m_module.table(ClientTable::TimeSet);
-    if (!t.findKey({code.trimmed()})) {
+    if (!t.findKey({normalCode(code)})) {
         m_boxes.notice(Title, NoRecordText);
         return std::nullopt;
     }
     TimeSetInput in;
-    in.code = code.trimmed();
+    in.code = normalCode(code);
     in.description = t.fieldText(QStringLiteral("T_DESC")).trimmed();
     for (int i = 0; i < 6; ++i)
         in.times[i] = shownTime(t.fieldText(TimeColumns[i]));
@@ -161,7 +170,7 @@ std::optional<TimeSetInput> TTimeSets::beginModify(const QString& code)
 
 bool TTimeSets::modify(const TimeSetInput& input)
 {
-    const QString code = input.code.trimmed();
+    const QString code = normalCode(input.code);
     if (refuseFixedOrEmpty(code, FixedChangeText))
         return false;
     db::Table& t = m_module.table(ClientTable::TimeSet);
@@ -181,7 +190,7 @@ bool TTimeSets::remove(const QString& code)
     if (refuseFixedOrEmpty(code, FixedDeleteText))
         return false;
     db::Table& t = m_module.table(ClientTable::TimeSet);
-    const QString c = code.trimmed();
+    const QString c = normalCode(code);
     if (!t.findKey({c})) {
         m_boxes.notice(Title, NoRecordText);
         return false;

@@ -22,6 +22,15 @@ std::optional<int> codeOf(const QString& text)
     return n;
 }
 
+// A stored code as two digits ("5" is "05"); other texts trimmed.
+QString normalCode(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n >= 0 && n <= 99 ? lines::number2(n) : t;
+}
+
 }  // namespace
 
 TTimeZones::TTimeZones(client::TGardovaDB& module, IMessageBoxes& boxes, download::ISendData& send)
@@ -70,7 +79,7 @@ bool TTimeZones::refuseFixedOrEmpty(const QString& code, const QString& fixedTex
         m_boxes.notice(Title, NoRecordText);
         return true;
     }
-    const QString c = code.trimmed();
+    const QString c = normalCode(code);
     if (c == u"00" || c == u"01") {
         m_boxes.notice(Title, fixedText);
         return true;
@@ -81,7 +90,7 @@ bool TTimeZones::refuseFixedOrEmpty(const QString& code, const QString& fixedTex
 std::optional<std::array<QString, 9>> TTimeZones::daysOf(const QString& code)
 {
     db::Table& t = m_module.table(ClientTable::TimeZone);
-    if (!t.findKey({code.trimmed()}))
+    if (!t.findKey({normalCode(code)}))
         return std::nullopt;
     std::array<QString, 9> days;
     for (int i = 0; i < 9; ++i)
@@ -99,7 +108,7 @@ std::optional<TimeZoneInput> TTimeZones::beginModify(const QString& code)
         return std::nullopt;
     }
     TimeZoneInput in;
-    in.code = code.trimmed();
+    in.code = normalCode(code);
     in.description = m_module.table(ClientTable::TimeZone).fieldText(QStringLiteral("T_DESC")).trimmed();
     in.days = *days;
     return in;
@@ -107,7 +116,7 @@ std::optional<TimeZoneInput> TTimeZones::beginModify(const QString& code)
 
 bool TTimeZones::modify(const TimeZoneInput& input)
 {
-    const QString code = input.code.trimmed();
+    const QString code = normalCode(input.code);
     if (refuseFixedOrEmpty(code, FixedChangeText))
         return false;
     db::Table& t = m_module.table(ClientTable::TimeZone);
@@ -126,7 +135,7 @@ bool TTimeZones::remove(const QString& code)
 {
     if (refuseFixedOrEmpty(code, FixedDeleteText))
         return false;
-    const QString c = code.trimmed();
+    const QString c = normalCode(code);
     db::Table& t = m_module.table(ClientTable::TimeZone);
     if (!t.findKey({c})) {
         m_boxes.notice(Title, NoRecordText);
