@@ -179,10 +179,11 @@ TEST_F(ScheduleEndToEnd, EditedScheduleIsStoredByEveryControllerAndDecidesSwipes
         EXPECT_EQ(sim.execute(QStringLiteral("received %1 %2 80").arg(bus).arg(unit)),
                   QStringLiteral("80 010105011225") + QString(108, u'0'));
         const QStringList kept = stored(bus, unit);
-        EXPECT_TRUE(kept.contains(QStringLiteral("timeset 05 08:00-12:00 13:00-17:00 00:00-00:00"))) << kept.join('\n').toStdString();
-        EXPECT_TRUE(kept.contains(QStringLiteral("timezone 07 sun 05 mon 05 tue 05 wed 05 thu 05 fri 05 sat 05 hol1 00 hol2 05")))
-            << kept.join('\n').toStdString();
-        EXPECT_TRUE(kept.contains(QStringLiteral("holidays1 01/01 01/05 25/12"))) << kept.join('\n').toStdString();
+        for (const QString& line :
+             {QStringLiteral("timeset 05 08:00-12:00 13:00-17:00 00:00-00:00"),
+              QStringLiteral("timezone 07 sun 05 mon 05 tue 05 wed 05 thu 05 fri 05 sat 05 hol1 00 hol2 05"),
+              QStringLiteral("holidays1 01/01 01/05 25/12")})
+            EXPECT_TRUE(kept.contains(line)) << kept.join(u'\n').toStdString();
     }
 
     // The 31st date is refused and nothing more is sent.
