@@ -153,7 +153,7 @@ TimeSetWindow::TimeSetWindow(TGardovaDB& module, const ui::WindowContext& ui, do
     if (!table.isOpen())
         module.openTable(ClientTable::TimeSet);
     table.refresh();
-    std::vector<ui::ModelColumn> columns{{QStringLiteral("T_NAME"), QStringLiteral("Time Set No"), 11, {}},
+    std::vector<ui::ModelColumn> columns{{QStringLiteral("T_NAME"), QStringLiteral("Time Set No"), 13, {}},
                                          {QStringLiteral("T_DESC"), QStringLiteral("Description"), 30, {}}};
     for (int i = 1; i <= 3; ++i)
         columns.push_back({QStringLiteral("Interval%1").arg(i), QStringLiteral("Interval #%1").arg(i), 15,

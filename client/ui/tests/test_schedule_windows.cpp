@@ -74,6 +74,7 @@ TEST_P(ScheduleWindowTest, TimeSetAddedThroughTheDialogsIsListedAndSent)
         dialogs.steps.push_front(interval(13, 17));
         s.modifyButton(1)->click();
         EXPECT_EQ(s.timeEdit(2)->text(), QStringLiteral("13:00"));
+        EXPECT_TRUE(gv::test::saveWindowShot(s, QStringLiteral("gvclient-time-set-dialog.png")));
         return int(QDialog::Accepted);
     });
     boxes.answerNext(true);
@@ -149,6 +150,7 @@ TEST_P(ScheduleWindowTest, TimeZoneWindowShowsTheDaysOfTheCurrentRow)
             z.dayBox(day)->setCurrentText(QStringLiteral("05"));
         z.dayBox(8)->setCurrentText(QStringLiteral("01"));
         EXPECT_EQ(z.dayDescription(1)->text(), QStringLiteral("08:00 to 12:00, 13:00 to 17:00, 00:00 to 00:00"));
+        EXPECT_TRUE(gv::test::saveWindowShot(z, QStringLiteral("gvclient-time-zone-dialog.png")));
         return int(QDialog::Accepted);
     });
     boxes.answerNext(true);
@@ -233,8 +235,9 @@ TEST_P(ScheduleWindowTest, HolidayWindowAddsModifiesAndSendsOnClose)
     EXPECT_EQ(w.window().model().text(w.window().currentRow(), QStringLiteral("T_DESC")).trimmed(),
               QStringLiteral("Xmas"));
 
-    boxes.answerNext(true);
     w.window().show();
+    EXPECT_TRUE(gv::test::saveWindowShot(w.window(), QStringLiteral("gvclient-holidays.png")));
+    boxes.answerNext(true);
     w.window().reject();
     EXPECT_EQ(boxes.last().text, config::THolidays::CloseSendText);
     ASSERT_EQ(sendData.jobs.size(), 1u);
