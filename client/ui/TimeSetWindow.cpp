@@ -30,14 +30,19 @@ QString interval(const ui::TableModelRow& r, int i)
            config::TTimeSets::shownTime(r.text(QStringLiteral("END") + no));
 }
 
-// An empty number box reads 0 when the focus leaves it.
-void zeroWhenEmpty(QSpinBox* box)
-{
-    QObject::connect(box, &QSpinBox::editingFinished, box, [box] {
-        if (box->cleanText().isEmpty())
-            box->setValue(0);
-    });
-}
+// A number box that reads 0 when it is left empty.
+class ZeroWhenEmptySpinBox final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    void fixup(QString& input) const override
+    {
+        if (input.trimmed().isEmpty())
+            input = QStringLiteral("0");
+        QSpinBox::fixup(input);
+    }
+};
 
 }  // namespace
 
@@ -50,9 +55,8 @@ TimeSetIntervalDialog::TimeSetIntervalDialog(const config::TimeSetInterval& inte
     auto* grid = new QGridLayout(this);
     const std::array<int, 4> limits{23, 59, 23, 59};
     for (int i = 0; i < 4; ++i) {
-        m_boxes[i] = new QSpinBox(this);
+        m_boxes[i] = new ZeroWhenEmptySpinBox(this);
         m_boxes[i]->setRange(0, limits[i]);
-        zeroWhenEmpty(m_boxes[i]);
         connect(m_boxes[i], &QSpinBox::valueChanged, this, [this, i](int v) { changed(i, v); });
     }
     grid->addWidget(new QLabel(QStringLiteral("From"), this), 0, 0);
@@ -64,7 +68,7 @@ TimeSetIntervalDialog::TimeSetIntervalDialog(const config::TimeSetInterval& inte
     grid->addWidget(new QLabel(QStringLiteral(":"), this), 1, 2);
     grid->addWidget(m_boxes[3], 1, 3);
     grid->addWidget(ui::okCancelButtons(this), 2, 0, 1, 4);
-    show();
+    showInterval();
 }
 
 void TimeSetIntervalDialog::changed(int box, int value)
@@ -75,10 +79,10 @@ void TimeSetIntervalDialog::changed(int box, int value)
     case 2: m_interval.setToHours(value); break;
     default: m_interval.setToMinutes(value); break;
     }
-    show();
+    showInterval();
 }
 
-void TimeSetIntervalDialog::show()
+void TimeSetIntervalDialog::showInterval()
 {
     const std::array<int, 4> values{m_interval.fromHours(), m_interval.fromMinutes(), m_interval.toHours(),
                                     m_interval.toMinutes()};

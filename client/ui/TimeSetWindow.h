@@ -40,7 +40,7 @@ public:
 
 private:
     void changed(int box, int value);
-    void show();
+    void showInterval();
 
     config::TimeSetInterval m_interval;
     std::array<QSpinBox*, 4> m_boxes{};

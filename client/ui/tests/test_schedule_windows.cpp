@@ -133,6 +133,12 @@ TEST(TimeSetIntervalWindow, KeepsTheEndAfterTheStart)
     d.toHoursBox()->setValue(7);
     EXPECT_EQ(d.toHoursBox()->value(), 8);
     EXPECT_EQ(d.interval().endText(), QStringLiteral("08:00"));
+    // An emptied box reads 0 once its text is taken.
+    d.toMinutesBox()->setValue(30);
+    d.toMinutesBox()->findChild<QLineEdit*>()->clear();
+    d.toMinutesBox()->interpretText();
+    EXPECT_EQ(d.toMinutesBox()->value(), 0);
+    EXPECT_EQ(d.interval().endText(), QStringLiteral("08:00"));
 }
 
 TEST_P(ScheduleWindowTest, TimeZoneWindowShowsTheDaysOfTheCurrentRow)
