@@ -113,6 +113,12 @@ void ListEditorWindow::enablePrint(Print print)
     addButton(m_buttons, QStringLiteral("&Print"), std::move(print));
 }
 
+void ListEditorWindow::addPanel(QWidget* panel)
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->count() - 1, panel);
+}
+
 void ListEditorWindow::removeAction(ListEditor::Action action)
 {
     QPushButton* b = action == ListEditor::Action::Add      ? m_add
