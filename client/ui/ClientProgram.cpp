@@ -23,9 +23,13 @@
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
 #include "client/ui/SystemUserWindow.h"
+#include "client/ui/HolidayWindow.h"
+#include "client/ui/TimeSetWindow.h"
+#include "client/ui/TimeZoneWindow.h"
 #include "client/ui/TransmitParamWindow.h"
 #include "client/ui/UpdateCardInfoWindow.h"
 #include "common/ExceptionGuard.h"
+#include "config/TimeSetCache.h"
 #include "common/FileModes.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
@@ -258,6 +262,29 @@ int runClient(int& argc, char** argv)
             ui.exec(w);
         });
     });
+    config::TTimeSetCache timeSetCache(module);
+    catalogue.add(QStringLiteral("Data/Time Setting/Time Set"), [&] {
+        withSendData([&](download::ISendData& send) {
+            TimeSetWindow w(module, ui, send, timeSetCache, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Time Setting/Time Zone"), [&] {
+        withSendData([&](download::ISendData& send) {
+            TimeZoneWindow w(module, ui, send, timeSetCache, &window);
+            w.exec();
+        });
+    });
+    const auto openHolidays = [&](ClientTable which) {
+        withSendData([&](download::ISendData& send) {
+            HolidayWindow w(module, ui, send, which, &window);
+            w.exec();
+        });
+    };
+    catalogue.add(QStringLiteral("Data/Time Setting/Holiday Dates/Type I"),
+                  [&] { openHolidays(ClientTable::Holiday1); });
+    catalogue.add(QStringLiteral("Data/Time Setting/Holiday Dates/Type II"),
+                  [&] { openHolidays(ClientTable::Holiday2); });
     catalogue.add(QStringLiteral("Download/Update Card List in Controller"), [&] {
         withSendData([&](download::ISendData& send) {
             UpdateCardInfoWindow w(module, send, ui, SystemClock::instance(), &window);
