@@ -193,7 +193,8 @@ int runClient(int& argc, char** argv)
         }
     };
 
-    std::function<void()> doorsChanged;  // security on or off went out
+    std::function<void()> doorsChanged;       // security on or off went out
+    std::function<void(bool)> monitorRunning;  // the live monitor stops at a log-out, starts again after the log-in
     // The send-data window over the logged-in link, for the span of one use.
     const auto withSendData = [&](const std::function<void(download::ISendData&)>& use) {
         link::ClientLink* l = links.link();
@@ -303,9 +304,13 @@ int runClient(int& argc, char** argv)
         TLoggedUser& user = login.user();
         switch (logout.logOut(false, user)) {
         case LogoutOutcome::LoggedOut:
+            if (monitorRunning)
+                monitorRunning(false);
             window.setLoggedIn(false);
             window.setUserText(QString());
             loginLoop(false);
+            if (monitorRunning)
+                monitorRunning(true);
             break;
         case LogoutOutcome::Failed: QCoreApplication::exit(1); break;
         default: break;
@@ -342,6 +347,7 @@ int runClient(int& argc, char** argv)
     LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
     live.setTranslator(language.translator());
     doorsChanged = [&live] { live.refreshDoorList(); };
+    monitorRunning = [&live](bool run) { run ? live.start() : live.stop(); };
     live.setReloadCards([&] {
         LinkCardCachePort port(links.link(), [&monitor] { return monitor.running(); });
         ReloadCardMemoryWindow reload(module, port, &window);
