@@ -491,12 +491,14 @@ void ClientLink::pollLoop()
         const QByteArray index = m_pollReply.left(PollReplyIndexWidth);
         const int next = allDigits(index) ? index.toInt() : 0;
         if (next <= 0) {
+            ++m_emptyPolls;
             delay = idleDelay;
             continue;
         }
         m_lastIndex = next;
         const QByteArray text = m_pollReply.mid(PollReplyIndexWidth, model::ClientTextLength);
         if (trimmed(text).isEmpty()) {
+            ++m_emptyPolls;
             delay = idleDelay;
             continue;
         }

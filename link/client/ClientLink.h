@@ -108,6 +108,8 @@ public:
     void setRunning(bool running);
     int lastTransactionIndex() const;
     std::size_t bufferedTexts() const { return m_online.size(); }
+    // Polls answered with nothing to fetch, since the link was made.
+    std::int64_t emptyPolls() const { return m_emptyPolls.load(); }
     QString userId() const;
     QString startError() const { return m_startError; }
 
@@ -174,6 +176,7 @@ private:
     std::atomic<bool> m_reportReady{false};
     std::atomic<bool> m_terminating{false};
     std::atomic<int> m_failures{0};
+    std::atomic<std::int64_t> m_emptyPolls{0};
 
     OnlineTextBuffer m_online;
     ControllerStatusTable m_controllers;

@@ -39,6 +39,7 @@ class CountingLink final : public IMonitorLink {
 public:
     explicit CountingLink(link::ClientLink& link) : m_link(link), m_peer(link) {}
     std::size_t buffered() const { return m_link.bufferedTexts(); }
+    std::int64_t emptyPolls() const { return m_link.emptyPolls(); }
     model::TOnlineTrans takeNextTransaction() override
     {
         model::TOnlineTrans t = m_peer.takeNextTransaction();
@@ -86,6 +87,8 @@ struct Client {
     std::int64_t cpuNs = 0;
     std::int64_t bufferedAtStart = 0;
     std::int64_t bufferedAtEnd = 0;
+    std::int64_t emptyAtStart = 0;
+    std::int64_t emptyPolls = 0;
 };
 
 // The core fixture's server, simulator and links, outside a test.
@@ -152,6 +155,7 @@ int runBench(int seconds)
         c->live.drainTick();
         c->counting.received = 0;
         c->bufferedAtStart = std::int64_t(c->counting.buffered());
+        c->emptyAtStart = c->counting.emptyPolls();
     }
 
     QElapsedTimer wall;
@@ -182,22 +186,25 @@ int runBench(int seconds)
     second.stop();
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double mainCpu = double(threadCpuNs() - mainBefore) / 1e9 / elapsed * 100.0;
-    for (auto& c : clients)
+    for (auto& c : clients) {
         c->bufferedAtEnd = std::int64_t(c->counting.buffered());
+        c->emptyPolls = c->counting.emptyPolls() - c->emptyAtStart;
+    }
     rig.simulator().execute(QStringLiteral("traffic 1 * 0"));
 
     bool ok = true;
     const double pace = 1000.0 / 25.0;
     std::printf("%d s at the ceiling, three clients; pace of the link: %.1f records/s\n", seconds, pace);
-    std::printf("client  records  records/s  of pace  link fetched/s  main-thread CPU\n");
+    std::printf("client  records  records/s  of pace  link fetched/s  main-thread CPU  empty polls\n");
     for (std::size_t k = 0; k < clients.size(); ++k) {
         const Client& c = *clients[k];
         const double rate = double(c.counting.received) / elapsed;
         const double cpu = double(c.cpuNs) / 1e9 / elapsed * 100.0;
         const double fetched = double(c.counting.received + c.bufferedAtEnd - c.bufferedAtStart) / elapsed;
         ok = ok && rate >= 0.95 * pace && cpu < 10.0;
-        std::printf("%6zu  %7lld  %9.1f  %7.2f  %14.1f  %13.2f %%\n", k + 1,
-                    static_cast<long long>(c.counting.received), rate, rate / pace, fetched, cpu);
+        std::printf("%6zu  %7lld  %9.1f  %7.2f  %14.1f  %13.2f %%  %11lld\n", k + 1,
+                    static_cast<long long>(c.counting.received), rate, rate / pace, fetched, cpu,
+                    static_cast<long long>(c.emptyPolls));
     }
     std::printf("the whole main thread (three windows painting, the server core's timers): %.2f %%\n", mainCpu);
     clients.clear();
