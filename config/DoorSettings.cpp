@@ -46,6 +46,22 @@ QString controllerModelOf(client::TGardovaDB& module, int bus, int unit)
 
 }  // namespace
 
+download::Fields withBlanksAsNone(download::Fields door)
+{
+    return [door = std::move(door)](const QString& column) {
+        const QString v = door(column);
+        if (!v.trimmed().isEmpty())
+            return v;
+        static const QStringList zones{QStringLiteral("T_ALRTZ"), QStringLiteral("T_CPINTZ"), QStringLiteral("T_PIN1TZ"),
+                                       QStringLiteral("T_PIN2TZ"), QStringLiteral("T_EBTZ")};
+        if (zones.contains(column))
+            return QStringLiteral("00");
+        if (column == u"T_PIN1" || column == u"T_PIN2")
+            return QStringLiteral("0000");
+        return v;
+    };
+}
+
 bool sendDoorLine(client::TGardovaDB& module, download::ISendData& sendData, const QString& doorName,
                   download::lines::DoorLineForm form)
 {
@@ -58,7 +74,7 @@ bool sendDoorLine(client::TGardovaDB& module, download::ISendData& sendData, con
     job.operation = download::SendOp::DoorParameter;
     job.bus = codeNumber(t.fieldText(QStringLiteral("T_BUS")));
     job.unit = codeNumber(t.fieldText(QStringLiteral("T_ADDR")));
-    job.lines << download::lines::doorLine(download::fieldsOf(t), form);
+    job.lines << download::lines::doorLine(withBlanksAsNone(download::fieldsOf(t)), form);
     return sendData.run(job);
 }
 
@@ -81,8 +97,9 @@ TDoorSettings::TDoorSettings(client::TGardovaDB& module, IMessageBoxes& boxes, d
 {
 }
 
-DoorSettings TDoorSettings::fromRow(const download::Fields& door)
+DoorSettings TDoorSettings::fromRow(const download::Fields& stored)
 {
+    const download::Fields door = withBlanksAsNone(stored);
     DoorSettings s;
     s.security = startsY(door(QStringLiteral("T_SEC")));
     s.pinMode = startsY(door(QStringLiteral("T_PINM")));

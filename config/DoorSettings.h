@@ -18,6 +18,10 @@ class ISendData;
 
 namespace gv::config {
 
+// A door row whose blank time zones read "00" (none) and blank local pins
+// "0000" (no pin), so that its line never carries blanks where digits belong.
+download::Fields withBlanksAsNone(download::Fields door);
+
 // Sends the door parameter line of the named door to its controller
 // (operation 30); false when the door is gone or the run was cancelled.
 bool sendDoorLine(client::TGardovaDB& module, download::ISendData& sendData, const QString& doorName,

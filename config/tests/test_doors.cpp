@@ -218,6 +218,18 @@ TEST_P(DoorSettingsTest, SaveWritesTheColumnsResetsThePinTimeZoneAndSendsTheLine
     EXPECT_EQ(line.mid(51, 2), "12");
 }
 
+TEST(DoorLineOfBlankRow, BlankTimeZonesAndPinsGoAsNone)
+{
+    const download::Fields blank = [](const QString& column) {
+        return column == u"T_DOORNO" ? QStringLiteral("02") : QString();
+    };
+    const QString line = download::lines::doorLine(withBlanksAsNone(blank));
+    ASSERT_EQ(line.size(), download::lines::DoorLineLength);
+    EXPECT_EQ(line.mid(21, 4), "0000") << "auto lock release and card + pin time zones";
+    EXPECT_EQ(line.mid(39, 16), "0000000000000000") << "local pins, their zones, exit button";
+    EXPECT_EQ(TDoorSettings::fromRow(blank).exitButtonTz, "00");
+}
+
 GV_ON_BOTH_ENGINES(DoorSettingsTest);
 
 class GlobalAndZonesTest : public DoorListTest {};

@@ -132,7 +132,7 @@ TEST_F(DoorSettingsAtSimulator, DoorZoneAndGlobalSettingsAreStoredAsSent)
     EXPECT_TRUE(waitFor([&] { return !lineStarting(received(QStringLiteral("10")), QStringLiteral("10 4")).isEmpty(); }))
         << received(QStringLiteral("10")).join(u'\n').toStdString();
     const QString stored3 = lineStarting(received(QStringLiteral("stored")), QStringLiteral("door 3 "));
-    EXPECT_TRUE(stored3.contains(QStringLiteral("cardpinmode yes security yes"))) << stored3.toStdString();
+    EXPECT_TRUE(stored3.contains(QStringLiteral("cardpinmode 1 security 1"))) << stored3.toStdString();
     EXPECT_TRUE(stored3.contains(QStringLiteral("pin1 2468 tz 03"))) << stored3.toStdString();
     EXPECT_TRUE(stored3.endsWith(QStringLiteral("exit-tz 04"))) << stored3.toStdString();
 
@@ -145,7 +145,7 @@ TEST_F(DoorSettingsAtSimulator, DoorZoneAndGlobalSettingsAreStoredAsSent)
     EXPECT_TRUE(waitFor([&] {
         stored0 = lineStarting(received(QStringLiteral("stored")), QStringLiteral("door 0 "));
         return stored0.contains(QStringLiteral("zones in 12 out 34"));
-    })) << stored0.toStdString();
+    })) << received(QStringLiteral("stored")).join(u'\n').toStdString();
     EXPECT_TRUE(stored0.endsWith(QStringLiteral("exit-tz --"))) << stored0.toStdString();
     EXPECT_TRUE(stored0.contains(QStringLiteral("lock 5 open 10"))) << stored0.toStdString();
 
@@ -163,7 +163,7 @@ TEST_F(DoorSettingsAtSimulator, DoorZoneAndGlobalSettingsAreStoredAsSent)
         storedGlobal = lineStarting(received(QStringLiteral("stored")), QStringLiteral("global "));
         return !storedGlobal.isEmpty();
     }));
-    EXPECT_TRUE(storedGlobal.startsWith(QStringLiteral("global lockout yes antipassback yes")))
+    EXPECT_TRUE(storedGlobal.startsWith(QStringLiteral("global lockout 1 antipassback 1")))
         << storedGlobal.toStdString();
     EXPECT_TRUE(storedGlobal.contains(QStringLiteral("facility 0042"))) << storedGlobal.toStdString();
     EXPECT_TRUE(storedGlobal.contains(QStringLiteral("5555/06"))) << storedGlobal.toStdString();
