@@ -110,7 +110,7 @@ ControllerListWindow::ControllerListWindow(TGardovaDB& module, const ui::WindowC
     };
     m_model = std::make_unique<ui::TableModel>(
         module.table(ClientTable::Controller),
-        std::vector<ui::ModelColumn>{{QStringLiteral("T_NAME"), QStringLiteral("Controller Name"), 0, {}},
+        std::vector<ui::ModelColumn>{{QStringLiteral("T_NAME"), QStringLiteral("Controller Name"), 16, {}},
                                      {QStringLiteral("T_DESC"), QStringLiteral("Description"), 0, {}},
                                      {QStringLiteral("T_BUSNO"), QStringLiteral("Bus No"), 6, {}},
                                      {QStringLiteral("T_ADDR"), QStringLiteral("Addr"), 6, {}},

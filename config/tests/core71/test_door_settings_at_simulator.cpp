@@ -5,6 +5,8 @@
 #include "client/TableChangeNotifier.h"
 #include "common/Clock.h"
 #include "config/AntiPassbackZones.h"
+#include "config/ControllerList.h"
+#include "config/ControllerNotices.h"
 #include "config/DoorSettings.h"
 #include "config/GlobalDoorSetting.h"
 #include "config/InterlockSetting.h"
@@ -170,6 +172,19 @@ TEST_F(DoorSettingsAtSimulator, DoorZoneAndGlobalSettingsAreStoredAsSent)
 
     EXPECT_EQ(sendData->failures, 0);
     EXPECT_TRUE(lineStarting(received(QStringLiteral("stored")), QStringLiteral("rejected")).isEmpty());
+}
+
+TEST_F(DoorSettingsAtSimulator, ClosingTheControllerListRefillsTheLinksControllerTable)
+{
+    LinkControllerNotices notices(*module, *link);
+    TControllerList list(*module, clientBoxes, notices);
+    ASSERT_TRUE(list.add({QStringLiteral("Spare"), QString(), 1, 9, 5, QStringLiteral("Local")}));
+    EXPECT_FALSE(link->controllers().entry(1, 9).defined);
+    list.listClosed();
+    const link::ControllerStatusEntry e = link->controllers().entry(1, 9);
+    EXPECT_TRUE(e.defined);
+    EXPECT_EQ(e.name.trimmed(), u"Spare");
+    EXPECT_TRUE(link->controllers().entry(0, 1).defined) << "the controllers already there stay";
 }
 
 }  // namespace
