@@ -160,6 +160,11 @@ bool TDoorSettings::save(const QString& doorName, const DoorSettings& s)
     const QString name = doorName.trimmed();
     if (!t.findKey({name}))
         return false;
+    for (const QString* zone : {&s.autoLockReleaseTz, &s.cardPinTz, &s.localPin1Tz, &s.localPin2Tz, &s.exitButtonTz})
+        if (zone->trimmed().size() > 2) {
+            m_boxes.error(Title, ZoneTooWideText.arg(zone->trimmed()));
+            return false;
+        }
     t.edit();
     t.setFieldText(QStringLiteral("T_SEC"), yn(s.security));
     t.setFieldText(QStringLiteral("T_PINM"), yn(s.pinMode));

@@ -63,6 +63,8 @@ public:
     static inline const QString Title = QStringLiteral("Door Setting List");
     static inline const QString UpdateNowText = QStringLiteral("Update to Controller now?");
     static inline const QString InvalidTimeZoneText = QStringLiteral("Invalid Time Zone Selection! (0-99 only)!");
+    // A time zone the door's two-character columns cannot hold.
+    static inline const QString ZoneTooWideText = QStringLiteral("Time zone %1 does not fit the door setting!");
 
     TDoorSettings(client::TGardovaDB& module, IMessageBoxes& boxes, download::ISendData& sendData);
 
@@ -76,7 +78,8 @@ public:
     std::optional<QString> chooseTimeZone(const QString& doorName, int code);
 
     // Writes the settings back (T_PINTZ "00"), then asks whether to send the
-    // door's line now. False when the door is gone.
+    // door's line now. False when the door is gone, or (with the box) when a
+    // time zone is wider than its column: it is never stored cut short.
     bool save(const QString& doorName, const DoorSettings& settings);
 
 private:

@@ -186,6 +186,15 @@ TEST_P(DoorSettingsTest, TimeZonesOfOneHundredAndMoreOnlyOnAKorvex16)
     boxes.clear();
     EXPECT_EQ(settings.chooseTimeZone(QStringLiteral("OnA4"), 120), std::nullopt);
     EXPECT_EQ(lastError(), TDoorSettings::InvalidTimeZoneText);
+
+    // Accepted for the Korvex-16, but its two-character column cannot hold it:
+    // the save is refused rather than storing "12".
+    DoorSettings s = *settings.read(QStringLiteral("OnK16"));
+    s.cardPinTz = QStringLiteral("120");
+    EXPECT_FALSE(settings.save(QStringLiteral("OnK16"), s));
+    EXPECT_EQ(lastError(), TDoorSettings::ZoneTooWideText.arg("120"));
+    EXPECT_EQ(stored(ClientTable::Door, "OnK16", "T_CPINTZ"), "00");
+    EXPECT_TRUE(sendData.jobs.empty());
 }
 
 TEST_P(DoorSettingsTest, SaveWritesTheColumnsResetsThePinTimeZoneAndSendsTheLine)
