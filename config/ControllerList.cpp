@@ -70,7 +70,7 @@ TControllerList::TControllerList(client::TGardovaDB& module, IMessageBoxes& boxe
 
 bool TControllerList::add(const ControllerInput& c)
 {
-    const QString name = c.name.trimmed().left(NameWidth);
+    const QString name = c.name.trimmed().left(NameWidth).trimmed();
     if (name.isEmpty()) {
         m_boxes.error(Title, BlankNameText);
         return false;

@@ -39,7 +39,7 @@ std::optional<DoorController> TDoorList::controller(const QString& name)
 
 bool TDoorList::add(const DoorInput& door)
 {
-    const QString name = door.name.trimmed();
+    const QString name = door.name.trimmed().left(NameWidth).trimmed();
     if (name.isEmpty()) {
         m_boxes.error(Title, BlankNameText);
         return false;

@@ -54,6 +54,7 @@ public:
     static inline const QString NoDoorText = QStringLiteral("No record found in the Door List!");
     static inline const QString ConfirmDeleteText = QStringLiteral("Confirm delete this Door record?");
     static inline const QString NoControllerText = QStringLiteral("Please select a controller!");
+    static constexpr int NameWidth = 12;
     static inline const QString DoorRangeText = QStringLiteral("Door No out of range for this controller!");
 
     TDoorList(client::TGardovaDB& module, IMessageBoxes& boxes, download::ISendData& sendData,

@@ -45,7 +45,8 @@ void TSiteList::write(const SiteInput& site)
 
 bool TSiteList::add(const SiteInput& site)
 {
-    const QString name = site.name.trimmed();
+    // Looked up as it will be stored: cut to the column.
+    const QString name = site.name.trimmed().left(NameWidth).trimmed();
     if (name.isEmpty()) {
         m_boxes.error(Title, BlankNameText);
         return false;

@@ -36,6 +36,7 @@ public:
     static inline const QString NoDeleteLocalText = QStringLiteral("Can not delete the local record!");
     static inline const QString ConfirmDeleteText = QStringLiteral("Delete this record?");
     static inline const QString DefaultIpAddress = QStringLiteral("127.0.0.1");
+    static constexpr int NameWidth = 12;
 
     // Choice captions and their stored codes, in the order shown.
     static QStringList typeCaptions() { return {QStringLiteral("Local"), QStringLiteral("Modem"), QStringLiteral("Network")}; }

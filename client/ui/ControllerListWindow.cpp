@@ -152,7 +152,7 @@ std::optional<QStringList> ControllerListWindow::edit(int row, bool adding)
     const ControllerInput typed = dialog.input();
     if (!(adding ? m_rules.add(typed) : m_rules.modify(typed)))
         return std::nullopt;
-    return QStringList{typed.name.trimmed().left(config::TControllerList::NameWidth)};
+    return QStringList{typed.name.trimmed().left(config::TControllerList::NameWidth).trimmed()};
 }
 
 }  // namespace gv::client

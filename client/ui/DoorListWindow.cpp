@@ -166,7 +166,7 @@ std::optional<QStringList> DoorListWindow::edit(int row, bool adding)
     if (!(adding ? m_rules.add(typed) : m_rules.modify(typed)))
         return std::nullopt;
     showPanel();
-    return QStringList{typed.name.trimmed()};
+    return QStringList{typed.name.trimmed().left(12).trimmed()};
 }
 
 }  // namespace gv::client

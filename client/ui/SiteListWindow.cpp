@@ -148,7 +148,7 @@ std::optional<QStringList> SiteListWindow::edit(int row, bool adding)
     const SiteInput typed = dialog.input();
     if (!(adding ? m_rules.add(typed) : m_rules.modify(typed)))
         return std::nullopt;
-    return QStringList{typed.name.trimmed()};
+    return QStringList{typed.name.trimmed().left(12).trimmed()};
 }
 
 }  // namespace gv::client

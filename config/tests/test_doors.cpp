@@ -46,6 +46,7 @@ TEST_P(DoorListTest, RefusalsByNameControllerAndDoorNumber)
     const Case cases[] = {
         {"blank", door(" ", "A4", 0), TDoorList::BlankNameText},
         {"same name", door("Front", "A4", 2), QStringLiteral("Front already exist in the list!")},
+        {"same name once cut", door("Front" + QString(10, u' ') + "x", "A4", 2), QStringLiteral("Front already exist in the list!")},
         {"no controller", door("Side", "Nowhere", 0), TDoorList::NoControllerText},
         {"above the model's limit", door("Side", "A4", 4), TDoorList::DoorRangeText},
         {"negative", door("Side", "A4", -1), TDoorList::DoorRangeText},

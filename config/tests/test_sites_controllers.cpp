@@ -14,7 +14,6 @@ class SiteListTest : public ConfigTest {};
 TEST_P(SiteListTest, RefusalsLeaveTheListAsItWas)
 {
     TSiteList sites(*module, boxes);
-    const int before = module->table(ClientTable::Site).recordCount();
     struct Case {
         const char* what;
         std::function<bool()> act;
@@ -24,14 +23,20 @@ TEST_P(SiteListTest, RefusalsLeaveTheListAsItWas)
     blank.name = QStringLiteral("   ");
     SiteInput dup = TSiteList::newSite();
     dup.name = QStringLiteral("Local");
+    SiteInput longName = TSiteList::newSite();
+    longName.name = QStringLiteral("Warehouse-North");
+    ASSERT_TRUE(sites.add(longName));
+    longName.name = QStringLiteral("Warehouse-Nort");  // the same twelve characters
     const Case cases[] = {
         {"blank name", [&] { return sites.add(blank); }, TSiteList::BlankNameText},
         {"name present", [&] { return sites.add(dup); }, QStringLiteral("Local already exist in the list!")},
+        {"same name once cut", [&] { return sites.add(longName); }, QStringLiteral("Warehouse-No already exist in the list!")},
         {"modify local in any case", [&] { return sites.mayModify(QStringLiteral(" local ")); }, TSiteList::NoModifyLocalText},
         {"modify through modify()", [&] { SiteInput s = dup; s.description = "x"; return sites.modify(s); },
          TSiteList::NoModifyLocalText},
         {"delete local upper case", [&] { return sites.remove(QStringLiteral("LOCAL")); }, TSiteList::NoDeleteLocalText},
     };
+    const int before = module->table(ClientTable::Site).recordCount();
     for (const Case& c : cases) {
         boxes.clear();
         EXPECT_FALSE(c.act()) << c.what;
