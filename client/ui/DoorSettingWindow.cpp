@@ -214,12 +214,16 @@ std::optional<QStringList> DoorSettingWindow::modify(int row)
 {
     if (row < 0)
         return std::nullopt;
-    const QString name = m_model->text(row, QStringLiteral("T_NAME")).trimmed();
+    return editDoor(m_model->text(row, QStringLiteral("T_NAME")).trimmed());
+}
+
+std::optional<QStringList> DoorSettingWindow::editDoor(const QString& name)
+{
     const auto stored = m_rules.read(name);
     if (!stored)
         return std::nullopt;
     DoorSettingsDialog dialog(*stored, m_pick, [this, name](int code) { return m_rules.chooseTimeZone(name, code); },
-                              m_window.get());
+                              m_window->isVisible() ? m_window.get() : nullptr);
     if (m_ui.exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     if (!m_rules.save(name, dialog.settings()))

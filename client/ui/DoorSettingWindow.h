@@ -70,6 +70,9 @@ public:
     DoorSettingsPanelWidget* panel() const { return m_panel; }
     void setTimeZonePicker(TimeZonePicker p) { m_pick = std::move(p); }
     int exec();
+    // The settings editor of one door without the list (the main window's
+    // door list); the door's key when it was saved.
+    std::optional<QStringList> editDoor(const QString& doorName);
 
 private:
     std::optional<QStringList> modify(int row);

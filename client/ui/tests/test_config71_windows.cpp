@@ -193,6 +193,18 @@ TEST_P(Config71Windows, DoorSettingEditorTogglesCyclesAndRefusesAWideTimeZone)
     EXPECT_EQ(sendData.jobs[0].lines[0].left(1), "4");
     EXPECT_EQ(w.panel()->valueText("Security"), "Off");
     EXPECT_EQ(w.panel()->valueText("Emergency Mode"), "Facility Code");
+    w.window().show();
+    EXPECT_TRUE(gv::test::saveWindowShot(w.window(), QStringLiteral("gvclient-door-setting-list.png")));
+
+    // The same editor for one door, as the main window's door list opens it.
+    dialogs.steps.push_back([](QDialog& d) {
+        dynamic_cast<DoorSettingsDialog&>(d).button("Use Common Pin")->click();
+        return int(QDialog::Accepted);
+    });
+    boxes.answerNext(false);
+    EXPECT_EQ(w.editDoor(QStringLiteral("Gate")), std::optional<QStringList>(QStringList{"Gate"}));
+    EXPECT_EQ(stored(ClientTable::Door, "Gate", "T_COMM"), "N");
+    EXPECT_EQ(sendData.jobs.size(), 1u) << "declined: nothing more sent";
 }
 
 TEST_P(Config71Windows, InterlockingZonesAndGlobalSettingThroughTheirDialogs)
