@@ -102,15 +102,26 @@ SiteInput SiteDialog::input() const
 SiteListWindow::SiteListWindow(TGardovaDB& module, const ui::WindowContext& ui, QWidget* parent)
     : m_ui(ui), m_rules(module, ui.boxes())
 {
+    // Codes shown by their captions.
+    const auto caption = [](QString column, QStringList codes, QStringList captions) {
+        return [=](const ui::TableModelRow& r) {
+            return captions.value(int(codes.indexOf(r.text(column).trimmed())));
+        };
+    };
     m_model = std::make_unique<ui::TableModel>(
         module.table(ClientTable::Site),
-        std::vector<ui::ModelColumn>{{QStringLiteral("T_NAME"), QStringLiteral("Name"), 0, {}},
-                                     {QStringLiteral("T_DESC"), QStringLiteral("Description"), 0, {}},
-                                     {QStringLiteral("T_PHONE"), QStringLiteral("Phone No"), 0, {}},
-                                     {QStringLiteral("T_TYPE"), QStringLiteral("Site Type"), 9, {}},
-                                     {QStringLiteral("T_AUTO"), QStringLiteral("Auto Dial"), 9, {}},
-                                     {QStringLiteral("T_REMOTE"), QStringLiteral("Conn.Type"), 9, {}},
-                                     {QStringLiteral("T_IPADDR"), QStringLiteral("IP Address"), 0, {}}});
+        std::vector<ui::ModelColumn>{
+            {QStringLiteral("T_NAME"), QStringLiteral("Name"), 0, {}},
+            {QStringLiteral("T_DESC"), QStringLiteral("Description"), 0, {}},
+            {QStringLiteral("T_PHONE"), QStringLiteral("Phone No"), 0, {}},
+            {QStringLiteral("SiteType"), QStringLiteral("Site Type"), 9,
+             caption(QStringLiteral("T_TYPE"), TSiteList::typeCodes(), TSiteList::typeCaptions())},
+            {QStringLiteral("AutoDial"), QStringLiteral("Auto Dial"), 9,
+             caption(QStringLiteral("T_AUTO"), {QStringLiteral("N"), QStringLiteral("Y")},
+                     {QStringLiteral("No"), QStringLiteral("Yes")})},
+            {QStringLiteral("ConnType"), QStringLiteral("Conn.Type"), 9,
+             caption(QStringLiteral("T_REMOTE"), TSiteList::collectorCodes(), TSiteList::collectorCaptions())},
+            {QStringLiteral("T_IPADDR"), QStringLiteral("IP Address"), 0, {}}});
     m_window = std::make_unique<ui::ListEditorWindow>(QStringLiteral("Site List"), *m_model, m_ui, parent);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });

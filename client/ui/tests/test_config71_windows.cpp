@@ -111,6 +111,10 @@ TEST_P(Config71Windows, SiteEditorFollowsTheTypeAndTheLocalSiteStays)
     w.window().addRow();
     EXPECT_EQ(stored(ClientTable::Site, "Depot", "T_TYPE"), "N");
     EXPECT_EQ(stored(ClientTable::Site, "Depot", "T_IPADDR"), "127.0.0.1");
+    const int row = w.window().currentRow();
+    EXPECT_EQ(w.window().model().text(row, "SiteType"), "Network");
+    EXPECT_EQ(w.window().model().text(row, "AutoDial"), "No");
+    EXPECT_EQ(w.window().model().text(row, "ConnType"), "NX-20");
 
     w.window().setCurrentRow(w.window().logic().find({QStringLiteral("Local")}));
     const int opened = int(dialogs.opened.size());
