@@ -124,7 +124,9 @@ void ListEditorWindow::removeAction(ListEditor::Action action)
     QPushButton* b = action == ListEditor::Action::Add      ? m_add
                      : action == ListEditor::Action::Modify ? m_modify
                                                             : m_delete;
+    // The box lets go of the button's ownership: the window keeps it, hidden.
     m_buttons->removeButton(b);
+    b->setParent(this);
     b->hide();
 }
 
