@@ -9,6 +9,13 @@
 #include "client/PcSetting.h"
 #include "client/ServerLink.h"
 #include "client/PasswordChange.h"
+#include "client/ui/AntiPassbackWindow.h"
+#include "client/ui/ControllerListWindow.h"
+#include "client/ui/DoorListWindow.h"
+#include "client/ui/DoorSettingWindow.h"
+#include "client/ui/GlobalDoorSettingWindow.h"
+#include "client/ui/InterlockWindow.h"
+#include "client/ui/SiteListWindow.h"
 #include "client/ui/ChangePasswordDialog.h"
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/BeepToneOutput.h"
@@ -29,6 +36,7 @@
 #include "client/ui/TransmitParamWindow.h"
 #include "client/ui/UpdateCardInfoWindow.h"
 #include "common/ExceptionGuard.h"
+#include "config/ControllerNotices.h"
 #include "config/TimeSetCache.h"
 #include "common/FileModes.h"
 #include "common/MessageBoxes.h"
@@ -274,6 +282,75 @@ int runClient(int& argc, char** argv)
         withSendData([&](download::ISendData& send) {
             TimeZoneWindow w(module, ui, send, timeSetCache, &window);
             w.exec();
+        });
+    });
+    // "Select Time Zone" for the door and global settings editors.
+    const TimeZonePicker pickTimeZone = [&](QWidget* parent) -> std::optional<int> {
+        SelectTimeZoneWindow picker(module, timeSetCache, QString(), parent);
+        if (ui.exec(picker) != QDialog::Accepted || picker.selectedCode().isEmpty())
+            return std::nullopt;
+        return picker.selectedCode().toInt();
+    };
+    // "SRC"/"SRD" over the logged-in link.
+    const auto withNotices = [&](const std::function<void(config::IControllerNotices&)>& use) {
+        link::ClientLink* l = links.link();
+        if (!l) {
+            boxes.error(kTitle, QStringLiteral("Not connected to the server."));
+            return;
+        }
+        config::LinkControllerNotices notices(module, *l);
+        use(notices);
+    };
+    catalogue.add(QStringLiteral("System/Device/Site Setting"), [&] {
+        SiteListWindow w(module, ui, &window);
+        w.exec();
+    });
+    catalogue.add(QStringLiteral("System/Device/Controller"), [&] {
+        withNotices([&](config::IControllerNotices& notices) {
+            ControllerListWindow w(module, ui, notices, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("System/Device/Door"), [&] {
+        withNotices([&](config::IControllerNotices& notices) {
+            withSendData([&](download::ISendData& send) {
+                DoorListWindow w(module, ui, send, notices, &window);
+                w.exec();
+            });
+        });
+    });
+    catalogue.add(QStringLiteral("System/Access Setting/Interlocking"), [&] {
+        withSendData([&](download::ISendData& send) {
+            InterlockWindow w(module, ui, send, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("System/Access Setting/Anti-Passback Zone Code"), [&] {
+        withSendData([&](download::ISendData& send) {
+            AntiPassbackWindow w(module, ui, send, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Door Setting/Individual Door Setting"), [&] {
+        withSendData([&](download::ISendData& send) {
+            DoorSettingWindow w(module, ui, send, &window);
+            w.setTimeZonePicker(pickTimeZone);
+            w.exec();
+        });
+    });
+    // A door of the main window's door list: its settings editor alone.
+    catalogue.addTargeted(QStringLiteral("Data/Door Setting/Individual Door Setting"), [&](const QString& door) {
+        withSendData([&](download::ISendData& send) {
+            DoorSettingWindow w(module, ui, send, &window);
+            w.setTimeZonePicker(pickTimeZone);
+            w.editDoor(door);
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Door Setting/Global Door Setting"), [&] {
+        withSendData([&](download::ISendData& send) {
+            GlobalDoorSettingWindow w(module, ui, send, &window);
+            w.setTimeZonePicker(pickTimeZone);
+            ui.exec(w);
         });
     });
     const auto openHolidays = [&](ClientTable which) {
