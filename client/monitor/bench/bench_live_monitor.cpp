@@ -207,6 +207,11 @@ int runBench(int seconds)
                     static_cast<long long>(c.emptyPolls));
     }
     std::printf("the whole main thread (three windows painting, the server core's timers): %.2f %%\n", mainCpu);
+    bool dry = false;
+    for (const auto& c : clients)
+        dry = dry || c->emptyPolls > 0;
+    if (dry)
+        std::printf("some polls found the ring empty: the server's traffic, not the link, set the pace of this run\n");
     clients.clear();
     rig.down();
     return ok ? 0 : 1;
