@@ -1,91 +1,20 @@
 // Time sets, time zones and holidays changed through their editors' rules,
 // sent through the send-data run over a real server core, and kept by the
 // simulated controllers; swipes then follow the new schedule.
-#include "client/GardovaDB.h"
-#include "client/TableChangeNotifier.h"
-#include "common/Clock.h"
 #include "config/Holidays.h"
 #include "config/TimeSets.h"
 #include "config/TimeZones.h"
 #include "download/DownloadPlan.h"
 #include "download/Lines.h"
-#include "download/SendChannel.h"
-#include "download/SendData.h"
-#include "server/core/tests/CoreFixture.h"
-
-#include <atomic>
-#include <functional>
-#include <thread>
+#include "download/tests/core/ClientOverCore.h"
 
 namespace gv::config {
 namespace {
 
-using core::test::waitFor;
-using download::SendJob;
-
 const QString Card = QStringLiteral("482913");
 
-// The send-data run without its window: each job on a thread of its own
-// while the caller's thread drains the client's online buffer.
-class DirectSendData final : public download::ISendData {
-public:
-    DirectSendData(link::ClientLink& link, std::function<void()> drain)
-        : m_channel(link), m_run(m_channel, SystemClock::instance()), m_drain(std::move(drain))
-    {
-    }
-    bool run(const SendJob& job) override
-    {
-        download::SendReport r;
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            r = m_run.run(job);
-            done = true;
-        });
-        const bool finished = waitFor([&] {
-            m_drain();
-            return done.load();
-        }, 60000);
-        if (!finished)
-            m_run.cancel();
-        t.join();
-        EXPECT_TRUE(finished);
-        failures += r.failedCount();
-        ++jobs;
-        return !r.cancelled;
-    }
-    int failures = 0;
-    int jobs = 0;
-
-private:
-    download::LinkSendChannel m_channel;
-    download::TSendData m_run;
-    std::function<void()> m_drain;
-};
-
-class ScheduleEndToEnd : public core::test::CoreFixture {
+class ScheduleEndToEnd : public download::test::ClientOverCore {
 protected:
-    void SetUp() override
-    {
-        CoreFixture::SetUp();
-        run(config());
-        link = &client(2);
-        ASSERT_TRUE(link->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
-        module = std::make_unique<client::TGardovaDB>(dir.path(), clientBoxes);
-        ASSERT_TRUE(module->chooseEngineAndConnect(module->connectionList().entries().front()));
-        notifier = std::make_unique<client::LinkTableChangeNotifier>(*link);
-        module->setNotifier(notifier.get());
-        module->openAllTables();
-        sendData = std::make_unique<DirectSendData>(*link, [this] { taken(*link); });
-    }
-
-    void TearDown() override
-    {
-        sendData.reset();
-        module.reset();
-        notifier.reset();
-        CoreFixture::TearDown();
-    }
-
     QStringList stored(int bus, int unit)
     {
         return sim.execute(QStringLiteral("received %1 %2 stored").arg(bus).arg(unit)).split(u'\n');
@@ -119,29 +48,7 @@ protected:
     }
 
     // The code of the card's swipe at door 0 of bus 0, unit 1 at that moment.
-    QString swipeAt(const QDateTime& at)
-    {
-        EXPECT_EQ(sim.execute(QStringLiteral("clock 0 1 ") + at.toString(QStringLiteral("yyyyMMddhhmmss"))), u"ok");
-        const std::size_t before = taken(*link).size();
-        EXPECT_EQ(sim.execute(QStringLiteral("swipe 0 1 00 ") + Card), u"ok");
-        QString code;
-        EXPECT_TRUE(waitFor([&] {
-            const auto& all = taken(*link);
-            for (std::size_t i = before; i < all.size(); ++i)
-                if (all[i].cardNo.str() == Card && all[i].code.str().startsWith(u'C')) {
-                    code = all[i].code.str();
-                    return true;
-                }
-            return false;
-        }));
-        return code;
-    }
-
-    gv::test::RecordingMessageBoxes clientBoxes;
-    link::ClientLink* link = nullptr;
-    std::unique_ptr<client::TGardovaDB> module;
-    std::unique_ptr<client::LinkTableChangeNotifier> notifier;
-    std::unique_ptr<DirectSendData> sendData;
+    QString swipeAt(const QDateTime& at) { return swipe(0, 1, Card, at).code; }
 };
 
 TEST_F(ScheduleEndToEnd, EditedScheduleIsStoredByEveryControllerAndDecidesSwipes)

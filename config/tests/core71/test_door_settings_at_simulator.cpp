@@ -1,89 +1,21 @@
 // Door, zone and global settings changed through the editors' rules, sent
 // through the send-data run over a real server core, as the simulated
 // controller stores them.
-#include "client/GardovaDB.h"
-#include "client/TableChangeNotifier.h"
-#include "common/Clock.h"
 #include "config/AntiPassbackZones.h"
 #include "config/ControllerList.h"
 #include "config/ControllerNotices.h"
 #include "config/DoorSettings.h"
 #include "config/GlobalDoorSetting.h"
 #include "config/InterlockSetting.h"
-#include "download/SendChannel.h"
-#include "download/SendData.h"
-#include "server/core/tests/CoreFixture.h"
-
-#include <atomic>
-#include <functional>
-#include <thread>
+#include "download/tests/core/ClientOverCore.h"
 
 namespace gv::config {
 namespace {
 
 using core::test::waitFor;
-using download::ISendData;
-using download::SendJob;
 
-// The send-data run without its window: each job on a thread of its own
-// while the caller's thread drains the client's online buffer.
-class DirectSendData final : public ISendData {
-public:
-    DirectSendData(link::ClientLink& link, std::function<void()> drain)
-        : m_channel(link), m_run(m_channel, SystemClock::instance()), m_drain(std::move(drain))
-    {
-    }
-    bool run(const SendJob& job) override
-    {
-        download::SendReport r;
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            r = m_run.run(job);
-            done = true;
-        });
-        const bool finished = waitFor([&] {
-            m_drain();
-            return done.load();
-        }, 60000);
-        if (!finished)
-            m_run.cancel();
-        t.join();
-        EXPECT_TRUE(finished);
-        failures += r.failedCount();
-        return !r.cancelled;
-    }
-    int failures = 0;
-
-private:
-    download::LinkSendChannel m_channel;
-    download::TSendData m_run;
-    std::function<void()> m_drain;
-};
-
-class DoorSettingsAtSimulator : public core::test::CoreFixture {
+class DoorSettingsAtSimulator : public download::test::ClientOverCore {
 protected:
-    void SetUp() override
-    {
-        CoreFixture::SetUp();
-        run(config());
-        link = &client(2);
-        ASSERT_TRUE(link->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
-        module = std::make_unique<client::TGardovaDB>(dir.path(), clientBoxes);
-        ASSERT_TRUE(module->chooseEngineAndConnect(module->connectionList().entries().front()));
-        notifier = std::make_unique<client::LinkTableChangeNotifier>(*link);
-        module->setNotifier(notifier.get());
-        module->openAllTables();
-        sendData = std::make_unique<DirectSendData>(*link, [this] { taken(*link); });
-    }
-
-    void TearDown() override
-    {
-        sendData.reset();
-        module.reset();
-        notifier.reset();
-        CoreFixture::TearDown();
-    }
-
     // The name of the door at bus 0, unit 1 ("Entrance", a "Tavrin A4").
     QString doorName(int doorNo)
     {
@@ -107,12 +39,6 @@ protected:
                 return l;
         return {};
     }
-
-    gv::test::RecordingMessageBoxes clientBoxes;
-    link::ClientLink* link = nullptr;
-    std::unique_ptr<client::TGardovaDB> module;
-    std::unique_ptr<client::LinkTableChangeNotifier> notifier;
-    std::unique_ptr<DirectSendData> sendData;
 };
 
 TEST_F(DoorSettingsAtSimulator, DoorZoneAndGlobalSettingsAreStoredAsSent)
