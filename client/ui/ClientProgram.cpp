@@ -285,8 +285,8 @@ int runClient(int& argc, char** argv)
         });
     });
     // "Select Time Zone" for the door and global settings editors.
-    const TimeZonePicker pickTimeZone = [&](QWidget* parent) -> std::optional<int> {
-        SelectTimeZoneWindow picker(module, timeSetCache, QString(), parent);
+    const TimeZonePicker pickTimeZone = [&](QWidget* parent, const QString& current) -> std::optional<int> {
+        SelectTimeZoneWindow picker(module, timeSetCache, current, parent);
         if (ui.exec(picker) != QDialog::Accepted || picker.selectedCode().isEmpty())
             return std::nullopt;
         return picker.selectedCode().toInt();

@@ -57,7 +57,7 @@ TimeZonePicker timeZoneListPicker(TGardovaDB& module, const ui::WindowContext& u
 {
     NamePicker names = listPicker(ui, QStringLiteral("Select Time Zone"),
                                   [&module] { return tableNames(module, QStringLiteral("CTZ"), QStringLiteral("I_NAME")); });
-    return [names](QWidget* parent) -> std::optional<int> {
+    return [names](QWidget* parent, const QString&) -> std::optional<int> {
         const auto code = names(parent);
         bool ok = false;
         const int n = code ? code->toInt(&ok) : 0;
@@ -130,7 +130,7 @@ DoorSettingsDialog::DoorSettingsDialog(const DoorSettings& s, TimeZonePicker pic
         addButton(caption, [this, caption, pick, chooseZone] {
             if (!pick)
                 return;
-            const auto code = pick(this);
+            const auto code = pick(this, *zoneOf(m_s, caption));
             if (!code)
                 return;
             // A refused code leaves the button as it was.

@@ -22,7 +22,7 @@ class ISendData;
 namespace gv::client {
 
 // "Select Time Zone": the chosen time zone's code; nothing when cancelled.
-using TimeZonePicker = std::function<std::optional<int>(QWidget* parent)>;
+using TimeZonePicker = std::function<std::optional<int>(QWidget* parent, const QString& current)>;
 // The default picker: the codes of CTZ in a list.
 TimeZonePicker timeZoneListPicker(TGardovaDB& module, const ui::WindowContext& ui);
 

@@ -54,7 +54,7 @@ GlobalSettingDialog::GlobalSettingDialog(const config::GlobalDoorSettings& g, Ti
         connect(m_zones[k], &QPushButton::clicked, this, [this, k, pick] {
             if (!pick)
                 return;
-            const auto code = pick(this);
+            const auto code = pick(this, m_g.autoPinTimeZones[k]);
             // The controller's global line holds two digits a time zone.
             if (!code || *code < 0 || *code > 99)
                 return;

@@ -165,12 +165,16 @@ TEST_P(Config71Windows, DoorSettingEditorTogglesCyclesAndRefusesAWideTimeZone)
     addController("A4", "00", "02", "2");
     addDoor("Gate", "00", "02", "03");
     DoorSettingWindow w(*module, context(), sendData);
-    w.setTimeZonePicker([](QWidget*) { return std::optional<int>(120); });
+    QStringList offered;  // the codes the picker opened on
+    w.setTimeZonePicker([&offered](QWidget*, const QString& current) {
+        offered << current;
+        return std::optional<int>(120);
+    });
     EXPECT_EQ(w.panel()->valueText("Security"), "On");
     EXPECT_EQ(w.panel()->valueText("Emergency Mode"), "Auto Pin");
     EXPECT_TRUE(w.window().button(QStringLiteral("&Add")) == nullptr || !w.window().button(QStringLiteral("&Add"))->isVisible());
 
-    dialogs.steps.push_back([this, &w](QDialog& d) {
+    dialogs.steps.push_back([this, &w, &offered](QDialog& d) {
         auto& e = dynamic_cast<DoorSettingsDialog&>(d);
         e.button("Security")->click();
         EXPECT_EQ(e.button("Security")->text(), "Off");
@@ -181,7 +185,8 @@ TEST_P(Config71Windows, DoorSettingEditorTogglesCyclesAndRefusesAWideTimeZone)
         e.button("Exit Button TZ")->click();  // 120 on a "Tavrin A4"
         EXPECT_EQ(lastError(), config::TDoorSettings::InvalidTimeZoneText);
         EXPECT_EQ(e.button("Exit Button TZ")->text(), "01");
-        w.setTimeZonePicker([](QWidget*) { return std::optional<int>(7); });
+        EXPECT_EQ(offered, QStringList{"01"});  // the button's code
+        w.setTimeZonePicker([](QWidget*, const QString&) { return std::optional<int>(7); });
         e.pinEdit("Local Pin #1")->setText(QStringLiteral("2580"));
         e.show();
         EXPECT_TRUE(gv::test::saveWindowShot(e, QStringLiteral("gvclient-door-setting-editor.png")));
@@ -252,7 +257,7 @@ TEST_P(Config71Windows, InterlockingZonesAndGlobalSettingThroughTheirDialogs)
     }
     {
         GlobalDoorSettingWindow w(*module, context(), sendData);
-        w.setTimeZonePicker([](QWidget*) { return std::optional<int>(6); });
+        w.setTimeZonePicker([](QWidget*, const QString&) { return std::optional<int>(6); });
         dialogs.steps.push_back([](QDialog& d) {
             auto& g = dynamic_cast<GlobalSettingDialog&>(d);
             g.antiPassbackButton()->click();
