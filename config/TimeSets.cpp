@@ -3,7 +3,6 @@
 #include "client/GardovaDB.h"
 #include "common/db/Table.h"
 #include "config/TimeSetCache.h"
-#include "config/TimeSetSend.h"
 #include "download/Lines.h"
 
 #include <algorithm>
@@ -24,25 +23,6 @@ int part(const QString& field, int from)
     QString s = field.mid(from, 2);
     s.replace(u' ', u'0');
     return s.toInt();
-}
-
-// The number box's value: 2..99, else nothing.
-std::optional<int> codeOf(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < TTimeSets::FirstCode || n > TTimeSets::LastCode)
-        return std::nullopt;
-    return n;
-}
-
-// A stored code as two digits ("5" is "05"); other texts trimmed.
-QString normalCode(const QString& text)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok && n >= 0 && n <= 99 ? lines::number2(n) : t;
 }
 
 }  // namespace
@@ -102,7 +82,10 @@ QString TimeSetInterval::endText() const
 
 TTimeSets::TTimeSets(client::TGardovaDB& module, IMessageBoxes& boxes, download::ISendData& send,
                      TTimeSetCache* cache)
-    : m_module(module), m_boxes(boxes), m_send(send), m_cache(cache)
+    : TCodedRows(module, boxes, send, ClientTable::TimeSet, download::SendOp::AllTimeSet,
+                 {BlankCodeText, QStringLiteral(" ") + ExistsText, NoRecordText, FixedChangeText, FixedDeleteText,
+                  ConfirmDeleteText, AddSendText, UpdateSendText}),
+      m_cache(cache)
 {
 }
 
@@ -116,50 +99,27 @@ QString TTimeSets::shownTime(const QString& stored)
     return stored.mid(0, 2) + u':' + stored.mid(2, 2);
 }
 
-bool TTimeSets::add(const TimeSetInput& input)
+namespace {
+
+void writeTimeSet(db::Table& t, const TimeSetInput& input)
 {
-    const std::optional<int> n = codeOf(input.code);
-    if (!n) {
-        m_boxes.notice(Title, BlankCodeText);
-        return false;
-    }
-    const QString code = lines::number2(*n);
-    db::Table& t = m_module.table(ClientTable::TimeSet);
-    if (t.findKey({code})) {
-        m_boxes.notice(Title, u'[' + code + QStringLiteral(" ] ") + ExistsText);
-        return false;
-    }
-    t.insert();
-    t.setFieldText(QStringLiteral("T_NAME"), code);
-    write(input);
-    if (m_boxes.ask(Title, AddSendText))
-        sendCurrent();
-    return true;
+    t.setFieldText(QStringLiteral("T_DESC"), input.description.left(30));
+    for (int i = 0; i < 6; ++i)
+        t.setFieldText(TimeColumns[i], TTimeSets::storedTime(input.times[i]));
 }
 
-bool TTimeSets::refuseFixedOrEmpty(const QString& code, const QString& fixedText)
+}  // namespace
+
+bool TTimeSets::add(const TimeSetInput& input)
 {
-    if (m_module.table(ClientTable::TimeSet).isEmpty() || code.trimmed().isEmpty()) {
-        m_boxes.notice(Title, NoRecordText);
-        return true;
-    }
-    const QString c = normalCode(code);
-    if (c == u"00" || c == u"01") {
-        m_boxes.notice(Title, fixedText);
-        return true;
-    }
-    return false;
+    return addRow(input.code, [&input](db::Table& t) { writeTimeSet(t, input); });
 }
 
 std::optional<TimeSetInput> TTimeSets::beginModify(const QString& code)
 {
-    if (refuseFixedOrEmpty(code, FixedChangeText))
+    if (!findForChange(code))
         return std::nullopt;
-    db::Table& t = m_module.table(ClientTable::TimeSet);
-    if (!t.findKey({normalCode(code)})) {
-        m_boxes.notice(Title, NoRecordText);
-        return std::nullopt;
-    }
+    db::Table& t = table();
     TimeSetInput in;
     in.code = normalCode(code);
     in.description = t.fieldText(QStringLiteral("T_DESC")).trimmed();
@@ -170,54 +130,28 @@ std::optional<TimeSetInput> TTimeSets::beginModify(const QString& code)
 
 bool TTimeSets::modify(const TimeSetInput& input)
 {
-    const QString code = normalCode(input.code);
-    if (refuseFixedOrEmpty(code, FixedChangeText))
-        return false;
-    db::Table& t = m_module.table(ClientTable::TimeSet);
-    if (!t.findKey({code})) {
-        m_boxes.notice(Title, NoRecordText);
-        return false;
-    }
-    t.edit();
-    write(input);
-    if (m_boxes.ask(Title, UpdateSendText))
-        sendCurrent();
-    return true;
+    return modifyRow(input.code, [&input](db::Table& t) { writeTimeSet(t, input); });
 }
 
 bool TTimeSets::remove(const QString& code)
 {
-    if (refuseFixedOrEmpty(code, FixedDeleteText))
-        return false;
-    db::Table& t = m_module.table(ClientTable::TimeSet);
-    const QString c = normalCode(code);
-    if (!t.findKey({c})) {
-        m_boxes.notice(Title, NoRecordText);
-        return false;
-    }
-    if (!m_boxes.ask(Title, ConfirmDeleteText))
-        return false;
-    t.remove();
+    return removeRow(code);
+}
+
+void TTimeSets::removed(const QString& code)
+{
     if (m_cache)
-        m_cache->forget(lines::codeNumber(c));
-    sendToEveryController(m_module, m_boxes, Title, m_send, download::SendOp::AllTimeSet,
-                          lines::timeSetDeleteLine(c));
-    return true;
+        m_cache->forget(lines::codeNumber(code));
 }
 
-void TTimeSets::write(const TimeSetInput& input)
+QString TTimeSets::currentLine()
 {
-    db::Table& t = m_module.table(ClientTable::TimeSet);
-    t.setFieldText(QStringLiteral("T_DESC"), input.description.left(30));
-    for (int i = 0; i < 6; ++i)
-        t.setFieldText(TimeColumns[i], storedTime(input.times[i]));
-    t.post();
+    return lines::timeSetLine(download::fieldsOf(table()));
 }
 
-void TTimeSets::sendCurrent()
+QString TTimeSets::deleteLine(const QString& code)
 {
-    const QString line = lines::timeSetLine(download::fieldsOf(m_module.table(ClientTable::TimeSet)));
-    sendToEveryController(m_module, m_boxes, Title, m_send, download::SendOp::AllTimeSet, line);
+    return lines::timeSetDeleteLine(code);
 }
 
 }  // namespace gv::config

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/CodedRows.h"
+
 #include "common/MessageBoxes.h"
 #include "download/SendJob.h"
 
@@ -56,9 +58,9 @@ struct TimeSetInput {
 
 // The rules of the time-set list (CTIMESET): fixed rows "00" and "01", unique
 // codes 02..99, and the line of operation 22 sent after each change.
-class TTimeSets {
+class TTimeSets final : private TCodedRows {
 public:
-    static inline const QString Title = QStringLiteral("Gardova Client");
+    using TCodedRows::Title;
     static inline const QString BlankCodeText = QStringLiteral("Can not leave blank in the Time Set Name field!");
     static inline const QString ExistsText = QStringLiteral("already exist in the list!");
     static inline const QString NoRecordText = QStringLiteral("No record found in the Time Set List!");
@@ -86,13 +88,10 @@ public:
     static QString shownTime(const QString& stored);
 
 private:
-    bool refuseFixedOrEmpty(const QString& code, const QString& fixedText);
-    void write(const TimeSetInput& input);
-    void sendCurrent();
+    QString currentLine() override;
+    QString deleteLine(const QString& code) override;
+    void removed(const QString& code) override;
 
-    client::TGardovaDB& m_module;
-    IMessageBoxes& m_boxes;
-    download::ISendData& m_send;
     TTimeSetCache* m_cache;
 };
 

@@ -3,7 +3,6 @@
 #include "client/GardovaDB.h"
 #include "common/db/Table.h"
 #include "config/TimeSetCache.h"
-#include "config/TimeSetSend.h"
 #include "download/Lines.h"
 
 namespace gv::config {
@@ -13,28 +12,19 @@ namespace {
 using client::ClientTable;
 namespace lines = download::lines;
 
-std::optional<int> codeOf(const QString& text)
+void writeTimeZone(db::Table& t, const TimeZoneInput& input)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 2 || n > 99)
-        return std::nullopt;
-    return n;
-}
-
-// A stored code as two digits ("5" is "05"); other texts trimmed.
-QString normalCode(const QString& text)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok && n >= 0 && n <= 99 ? lines::number2(n) : t;
+    t.setFieldText(QStringLiteral("T_DESC"), input.description.left(30));
+    for (int i = 0; i < 9; ++i)
+        t.setFieldText(TimeZoneDays[i], input.days[i].trimmed());
 }
 
 }  // namespace
 
 TTimeZones::TTimeZones(client::TGardovaDB& module, IMessageBoxes& boxes, download::ISendData& send)
-    : m_module(module), m_boxes(boxes), m_send(send)
+    : TCodedRows(module, boxes, send, ClientTable::TimeZone, download::SendOp::AllTimeZone,
+                 {BlankCodeText, ExistsText, NoRecordText, FixedChangeText, FixedDeleteText, ConfirmDeleteText,
+                  AddSendText, UpdateSendText})
 {
 }
 
@@ -54,37 +44,7 @@ QStringList TTimeZones::dayCodes()
 
 bool TTimeZones::add(const TimeZoneInput& input)
 {
-    const std::optional<int> n = codeOf(input.code);
-    if (!n) {
-        m_boxes.notice(Title, BlankCodeText);
-        return false;
-    }
-    const QString code = lines::number2(*n);
-    db::Table& t = m_module.table(ClientTable::TimeZone);
-    if (t.findKey({code})) {
-        m_boxes.notice(Title, u'[' + code + QStringLiteral(" ]") + ExistsText);
-        return false;
-    }
-    t.insert();
-    t.setFieldText(QStringLiteral("T_NAME"), code);
-    write(input);
-    if (m_boxes.ask(Title, AddSendText))
-        sendCurrent();
-    return true;
-}
-
-bool TTimeZones::refuseFixedOrEmpty(const QString& code, const QString& fixedText)
-{
-    if (m_module.table(ClientTable::TimeZone).isEmpty() || code.trimmed().isEmpty()) {
-        m_boxes.notice(Title, NoRecordText);
-        return true;
-    }
-    const QString c = normalCode(code);
-    if (c == u"00" || c == u"01") {
-        m_boxes.notice(Title, fixedText);
-        return true;
-    }
-    return false;
+    return addRow(input.code, [&input](db::Table& t) { writeTimeZone(t, input); });
 }
 
 std::optional<std::array<QString, 9>> TTimeZones::daysOf(const QString& code)
@@ -100,53 +60,24 @@ std::optional<std::array<QString, 9>> TTimeZones::daysOf(const QString& code)
 
 std::optional<TimeZoneInput> TTimeZones::beginModify(const QString& code)
 {
-    if (refuseFixedOrEmpty(code, FixedChangeText))
+    if (!findForChange(code))
         return std::nullopt;
     const auto days = daysOf(code);
-    if (!days) {
-        m_boxes.notice(Title, NoRecordText);
-        return std::nullopt;
-    }
     TimeZoneInput in;
     in.code = normalCode(code);
-    in.description = m_module.table(ClientTable::TimeZone).fieldText(QStringLiteral("T_DESC")).trimmed();
+    in.description = table().fieldText(QStringLiteral("T_DESC")).trimmed();
     in.days = *days;
     return in;
 }
 
 bool TTimeZones::modify(const TimeZoneInput& input)
 {
-    const QString code = normalCode(input.code);
-    if (refuseFixedOrEmpty(code, FixedChangeText))
-        return false;
-    db::Table& t = m_module.table(ClientTable::TimeZone);
-    if (!t.findKey({code})) {
-        m_boxes.notice(Title, NoRecordText);
-        return false;
-    }
-    t.edit();
-    write(input);
-    if (m_boxes.ask(Title, UpdateSendText))
-        sendCurrent();
-    return true;
+    return modifyRow(input.code, [&input](db::Table& t) { writeTimeZone(t, input); });
 }
 
 bool TTimeZones::remove(const QString& code)
 {
-    if (refuseFixedOrEmpty(code, FixedDeleteText))
-        return false;
-    const QString c = normalCode(code);
-    db::Table& t = m_module.table(ClientTable::TimeZone);
-    if (!t.findKey({c})) {
-        m_boxes.notice(Title, NoRecordText);
-        return false;
-    }
-    if (!m_boxes.ask(Title, ConfirmDeleteText))
-        return false;
-    t.remove();
-    sendToEveryController(m_module, m_boxes, Title, m_send, download::SendOp::AllTimeZone,
-                          lines::timeZoneDeleteLine(c));
-    return true;
+    return removeRow(code);
 }
 
 std::array<TimeZoneDayRow, 9> TTimeZones::panelRows(const std::array<QString, 9>& codes, TTimeSetCache& cache)
@@ -157,19 +88,14 @@ std::array<TimeZoneDayRow, 9> TTimeZones::panelRows(const std::array<QString, 9>
     return rows;
 }
 
-void TTimeZones::write(const TimeZoneInput& input)
+QString TTimeZones::currentLine()
 {
-    db::Table& t = m_module.table(ClientTable::TimeZone);
-    t.setFieldText(QStringLiteral("T_DESC"), input.description.left(30));
-    for (int i = 0; i < 9; ++i)
-        t.setFieldText(TimeZoneDays[i], input.days[i].trimmed());
-    t.post();
+    return lines::timeZoneLine(download::fieldsOf(table()));
 }
 
-void TTimeZones::sendCurrent()
+QString TTimeZones::deleteLine(const QString& code)
 {
-    const QString line = lines::timeZoneLine(download::fieldsOf(m_module.table(ClientTable::TimeZone)));
-    sendToEveryController(m_module, m_boxes, Title, m_send, download::SendOp::AllTimeZone, line);
+    return lines::timeZoneDeleteLine(code);
 }
 
 }  // namespace gv::config

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/CodedRows.h"
+
 #include "common/MessageBoxes.h"
 #include "download/SendJob.h"
 
@@ -46,9 +48,9 @@ struct TimeZoneDayRow {
 
 // The rules of the time-zone list (CTZ): fixed rows "00" and "01", unique
 // codes 02..99, and the line of operation 25 sent after each change.
-class TTimeZones {
+class TTimeZones final : private TCodedRows {
 public:
-    static inline const QString Title = QStringLiteral("Gardova Client");
+    using TCodedRows::Title;
     static inline const QString BlankCodeText = QStringLiteral("Can not leave blank in the Time Zone Name field!");
     static inline const QString ExistsText = QStringLiteral("already exist in the list!");
     static inline const QString NoRecordText = QStringLiteral("No record found in the Time Zone List!");
@@ -75,13 +77,8 @@ public:
     std::optional<std::array<QString, 9>> daysOf(const QString& code);
 
 private:
-    bool refuseFixedOrEmpty(const QString& code, const QString& fixedText);
-    void write(const TimeZoneInput& input);
-    void sendCurrent();
-
-    client::TGardovaDB& m_module;
-    IMessageBoxes& m_boxes;
-    download::ISendData& m_send;
+    QString currentLine() override;
+    QString deleteLine(const QString& code) override;
 };
 
 }  // namespace gv::config
