@@ -98,6 +98,21 @@ SimAccessLevel levelOfZones(const char* zone)
     return l;
 }
 
+// The stored record of a code, else the built-in "00" (no access) or "01"
+// (free access) until a record of that code is stored.
+template <class Map, class T>
+const T* storedOrBuiltIn(const Map& stored, QByteArrayView code, const T& none, const T& free)
+{
+    const auto it = stored.find(code.toByteArray());
+    if (it != stored.end())
+        return &it->second;
+    if (code == "00")
+        return &none;
+    if (code == "01")
+        return &free;
+    return nullptr;
+}
+
 QString hhmm(int v)
 {
     return QStringLiteral("%1:%2").arg(v / 100, 2, 10, QLatin1Char('0')).arg(v % 100, 2, 10, QLatin1Char('0'));
@@ -123,42 +138,21 @@ QByteArray SimAccessLevel::zoneAt(int door) const
 
 const SimTimeSet* SimConfig::timeSet(QByteArrayView code) const
 {
-    const auto it = m_timeSets.find(code.toByteArray());
-    if (it != m_timeSets.end())
-        return &it->second;
-    if (code == "00")
-        return &noAccessSet();
-    if (code == "01")
-        return &freeAccessSet();
-    return nullptr;
+    return storedOrBuiltIn(m_timeSets, code, noAccessSet(), freeAccessSet());
 }
 
 const SimTimeZone* SimConfig::timeZone(QByteArrayView code) const
 {
     static const SimTimeZone none = zoneOfSets("00");
     static const SimTimeZone free = zoneOfSets("01");
-    const auto it = m_timeZones.find(code.toByteArray());
-    if (it != m_timeZones.end())
-        return &it->second;
-    if (code == "00")
-        return &none;
-    if (code == "01")
-        return &free;
-    return nullptr;
+    return storedOrBuiltIn(m_timeZones, code, none, free);
 }
 
 const SimAccessLevel* SimConfig::accessLevel(QByteArrayView code) const
 {
     static const SimAccessLevel none = levelOfZones("00");
     static const SimAccessLevel free = levelOfZones("01");
-    const auto it = m_levels.find(code.toByteArray());
-    if (it != m_levels.end())
-        return &it->second;
-    if (code == "00")
-        return &none;
-    if (code == "01")
-        return &free;
-    return nullptr;
+    return storedOrBuiltIn(m_levels, code, none, free);
 }
 
 void SimConfig::clearAll()
