@@ -1,0 +1,99 @@
+#pragma once
+
+#include "common/widgets/WindowContext.h"
+#include "config/AccessLevels.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QDateEdit;
+class QLineEdit;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+
+namespace gv::ui {
+class ListEditorWindow;
+class TableModel;
+}
+namespace gv::config {
+class TTimeSetCache;
+}
+
+namespace gv::client {
+
+class TGardovaDB;
+
+// "Access Level": a new level's number (2..99) and description.
+class AccessLevelDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AccessLevelDialog(QWidget* parent = nullptr);
+    QSpinBox* numberBox() const { return m_number; }
+    QLineEdit* descriptionEdit() const { return m_description; }
+
+private:
+    QSpinBox* m_number;
+    QLineEdit* m_description;
+};
+
+// "Date Range": the end follows a later start; the range read back is limited
+// to the last end date.
+class DateRangeDialog : public QDialog {
+    Q_OBJECT
+public:
+    DateRangeDialog(const config::DateRange& range, QWidget* parent = nullptr);
+    QDateEdit* fromEdit() const { return m_from; }
+    QDateEdit* toEdit() const { return m_to; }
+    config::DateRange range() const;
+
+private:
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+};
+
+// Runs a one-line text dialog with the description; null when cancelled.
+std::optional<QString> askDescription(const ui::WindowContext& ui, const QString& text, QWidget* parent);
+
+// A grid of doors (or lift panels) of a level, rebuilt from its rows.
+QTableWidget* makeLevelDoorGrid(const QStringList& captions, QWidget* parent);
+void fillLevelDoorGrid(QTableWidget* grid, const std::vector<config::LevelDoorRow>& rows);
+
+// The CACCESS grid's model: "Access No", "Description", "Start Date", "End Date".
+std::unique_ptr<ui::TableModel> makeAccessLevelModel(TGardovaDB& module);
+
+// "Door Accessibility": CACCESS in a list window with the door grid of the
+// current level below; a double-click on a door picks its time zone.
+class AccessLevelWindow {
+public:
+    AccessLevelWindow(TGardovaDB& module, const ui::WindowContext& ui, download::ISendData& send,
+                      config::TTimeSetCache& cache, QWidget* parent = nullptr);
+    ~AccessLevelWindow();
+
+    ui::ListEditorWindow& window() const { return *m_window; }
+    QTableWidget* doorGrid() const { return m_doors; }
+    int exec();
+
+    // The door grid's double-click.
+    void changeDoor(int doorRow);
+
+private:
+    QString currentCode() const;
+    void showDoors();
+    std::optional<QStringList> add();
+    std::optional<QStringList> modify(int row);
+
+    TGardovaDB& m_module;
+    ui::WindowContext m_ui;
+    config::TTimeSetCache& m_cache;
+    config::TAccessLevels m_rules;
+    std::unique_ptr<ui::TableModel> m_model;
+    std::unique_ptr<ui::ListEditorWindow> m_window;
+    QTableWidget* m_doors = nullptr;
+    std::vector<config::LevelDoorRow> m_rows;
+};
+
+}  // namespace gv::client
