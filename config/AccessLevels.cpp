@@ -234,8 +234,13 @@ bool TAccessLevels::remove(const QString& code)
 
 std::vector<LevelDoorRow> TAccessLevels::doorRows(const QString& code)
 {
-    std::vector<LevelDoorRow> rows = levelDoors(m_module);
-    db::Table& t = m_module.table(ClientTable::Access);
+    return accessDoorRows(m_module, code);
+}
+
+std::vector<LevelDoorRow> accessDoorRows(client::TGardovaDB& module, const QString& code)
+{
+    std::vector<LevelDoorRow> rows = levelDoors(module);
+    db::Table& t = module.table(ClientTable::Access);
     if (code.trimmed().isEmpty() || !t.findKey({code2(code)}))
         return rows;
     for (LevelDoorRow& d : rows)

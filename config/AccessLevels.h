@@ -38,6 +38,9 @@ struct LevelDoorRow {
 // Every CDOORCS row in table order, codes left at 0.
 std::vector<LevelDoorRow> levelDoors(client::TGardovaDB& module);
 
+// The door grid of a door access level: every door with its time zone.
+std::vector<LevelDoorRow> accessDoorRows(client::TGardovaDB& module, const QString& code);
+
 // The "Date Range" dialog: the end follows a later start, and no level runs
 // past the last end date.
 struct DateRange {

@@ -124,14 +124,19 @@ bool TFloorAccess::remove(const QString& code)
 
 std::vector<LevelDoorRow> TFloorAccess::panelRows(const QString& code)
 {
+    return floorPanelRows(m_module, code);
+}
+
+std::vector<LevelDoorRow> floorPanelRows(client::TGardovaDB& module, const QString& code)
+{
     std::vector<std::pair<int, int>> lifts;
-    for (const LevelController& c : levelControllers(m_module))
+    for (const LevelController& c : levelControllers(module))
         if (c.lift)
             lifts.emplace_back(c.bus, c.unit);
-    db::Table& t = m_module.table(ClientTable::FloorAccess);
+    db::Table& t = module.table(ClientTable::FloorAccess);
     const bool found = !code.trimmed().isEmpty() && t.findKey({lines::code2(code)});
     std::vector<LevelDoorRow> rows;
-    for (LevelDoorRow d : levelDoors(m_module)) {
+    for (LevelDoorRow d : levelDoors(module)) {
         if (panelIndex(d) < 0 || std::find(lifts.begin(), lifts.end(), std::pair(d.bus, d.unit)) == lifts.end())
             continue;
         d.number = int(rows.size()) + 1;

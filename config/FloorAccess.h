@@ -15,6 +15,10 @@ class TGardovaDB;
 
 namespace gv::config {
 
+// The panel grid of a floor access level: the lift panels (door 0 or 4 of a
+// lift controller) with their floor zones, numbered from 1.
+std::vector<LevelDoorRow> floorPanelRows(client::TGardovaDB& module, const QString& code);
+
 // The rules of the floor access levels (CFACC): fixed rows "00" and "01", a
 // floor zone per lift panel (door 0 or 4 of a lift controller), and the line
 // of operation 39 to the lift controllers after each change.

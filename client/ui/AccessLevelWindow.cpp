@@ -10,6 +10,7 @@
 #include "download/Lines.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -27,6 +28,12 @@ namespace {
 
 constexpr int kDescriptionWidth = 30;
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+QStringList doorCaptions()
+{
+    return {QStringLiteral("Door#"),   QStringLiteral("Door Name"), QStringLiteral("Bus No"),
+            QStringLiteral("Unit No"), QStringLiteral("Door No"),   QStringLiteral("Time Zone")};
+}
 
 }  // namespace
 
@@ -120,6 +127,75 @@ std::unique_ptr<ui::TableModel> makeAccessLevelModel(TGardovaDB& module)
                                             {QStringLiteral("T_EDATE"), QStringLiteral("End Date"), 10, {}}});
 }
 
+// --- pickers --------------------------------------------------------------
+
+LevelPickerDialog::LevelPickerDialog(const QString& caption, std::unique_ptr<ui::TableModel> model,
+                                     const QStringList& captions, Rows rows, ShowDoor showDoor, const QString& code,
+                                     QWidget* parent)
+    : QDialog(parent), m_model(std::move(model)), m_rowsOf(std::move(rows)), m_showDoor(std::move(showDoor)),
+      m_grid(ui::makeGrid(m_model.get(), this)), m_doors(makeLevelDoorGrid(captions, this))
+{
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_doors, 1);
+    layout->addWidget(ui::okCancelButtons(this));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showDoors(); });
+    connect(m_doors, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { this->showDoor(row); });
+    const int row = m_model->find({code.trimmed()});
+    if (row >= 0)
+        m_grid->selectRow(row);
+    showDoors();
+    resize(760, 640);
+}
+
+// The grid goes before the model it shows.
+LevelPickerDialog::~LevelPickerDialog()
+{
+    delete m_grid;
+}
+
+QString LevelPickerDialog::selectedCode() const
+{
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? m_model->text(i.row(), QStringLiteral("T_NAME")).trimmed() : QString();
+}
+
+void LevelPickerDialog::showDoors()
+{
+    m_rows = m_rowsOf(selectedCode());
+    fillLevelDoorGrid(m_doors, m_rows);
+}
+
+void LevelPickerDialog::showDoor(int doorRow)
+{
+    if (doorRow >= 0 && doorRow < int(m_rows.size()))
+        m_showDoor(m_rows[doorRow], this);
+}
+
+void LevelPickerDialog::accept()
+{
+    const QString code = selectedCode();
+    if (!code.isEmpty())
+        m_model->table().findKey({code});
+    QDialog::accept();
+}
+
+std::unique_ptr<LevelPickerDialog> makeSelectAccessibilityWindow(TGardovaDB& module, const ui::WindowContext& ui,
+                                                                 config::TTimeSetCache& cache, const QString& code,
+                                                                 QWidget* parent)
+{
+    return std::make_unique<LevelPickerDialog>(
+        QStringLiteral("Select Accessibility"), makeAccessLevelModel(module), doorCaptions(),
+        [&module](const QString& c) { return config::accessDoorRows(module, c); },
+        [&module, &cache, ui](const config::LevelDoorRow& door, QWidget* owner) {
+            SelectTimeZoneWindow zone(module, cache, download::lines::number2(door.code), owner);
+            zone.hideCancel();
+            ui.exec(zone);
+        },
+        code, parent);
+}
+
 // --- list window ----------------------------------------------------------
 
 AccessLevelWindow::AccessLevelWindow(TGardovaDB& module, const ui::WindowContext& ui, download::ISendData& send,
@@ -132,9 +208,7 @@ AccessLevelWindow::AccessLevelWindow(TGardovaDB& module, const ui::WindowContext
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Double-Click to change the door setting"), panel));
-    m_doors = makeLevelDoorGrid({QStringLiteral("Door#"), QStringLiteral("Door Name"), QStringLiteral("Bus No"),
-                                 QStringLiteral("Unit No"), QStringLiteral("Door No"), QStringLiteral("Time Zone")},
-                                panel);
+    m_doors = makeLevelDoorGrid(doorCaptions(), panel);
     layout->addWidget(m_doors);
     m_window->addPanel(panel);
     m_window->resize(760, 640);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 class QDateEdit;
 class QLineEdit;
 class QSpinBox;
+class QDialogButtonBox;
 class QTableView;
 class QTableWidget;
 
@@ -64,6 +66,42 @@ void fillLevelDoorGrid(QTableWidget* grid, const std::vector<config::LevelDoorRo
 
 // The CACCESS grid's model: "Access No", "Description", "Start Date", "End Date".
 std::unique_ptr<ui::TableModel> makeAccessLevelModel(TGardovaDB& module);
+
+// A level picker: the level grid and the door (or panel) grid of its current
+// row, opened on a code; after OK the chosen level is the current row of its
+// table. A double-click on the door grid only shows that door's zone.
+class LevelPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Rows = std::function<std::vector<config::LevelDoorRow>(const QString& code)>;
+    using ShowDoor = std::function<void(const config::LevelDoorRow& door, QWidget* parent)>;
+
+    LevelPickerDialog(const QString& caption, std::unique_ptr<ui::TableModel> model, const QStringList& doorCaptions,
+                      Rows rows, ShowDoor showDoor, const QString& code, QWidget* parent = nullptr);
+    ~LevelPickerDialog() override;
+
+    QString selectedCode() const;
+    QTableView* grid() const { return m_grid; }
+    QTableWidget* doorGrid() const { return m_doors; }
+    void showDoor(int doorRow);
+    void accept() override;
+
+private:
+    void showDoors();
+
+    std::unique_ptr<ui::TableModel> m_model;
+    Rows m_rowsOf;
+    ShowDoor m_showDoor;
+    QTableView* m_grid;
+    QTableWidget* m_doors;
+    std::vector<config::LevelDoorRow> m_rows;
+};
+
+// "Select Accessibility": the door access levels; a door shows its time zone
+// in "Select Time Zone" without Cancel.
+std::unique_ptr<LevelPickerDialog> makeSelectAccessibilityWindow(TGardovaDB& module, const ui::WindowContext& ui,
+                                                                 config::TTimeSetCache& cache, const QString& code,
+                                                                 QWidget* parent = nullptr);
 
 // "Door Accessibility": CACCESS in a list window with the door grid of the
 // current level below; a double-click on a door picks its time zone.
