@@ -105,6 +105,12 @@ QDate levelDate(const QString& stored)
     return QDate(s.mid(6, 4).toInt(), s.mid(3, 2).toInt(), s.left(2).toInt());
 }
 
+QString levelColumnText(const db::Table& level, int bus, int unit)
+{
+    const QString column = lines::controllerColumn(bus, unit);
+    return level.definition().columnIndex(column) >= 0 ? level.fieldText(column) : QString();
+}
+
 int columnCode(const QString& column, int index)
 {
     if (index < 0)
@@ -199,7 +205,7 @@ std::optional<int> TAccessLevels::beginDoorChange(const QString& code, const Lev
     if (refuseFixed(code, FixedChangeText))
         return std::nullopt;
     const db::Table& t = m_module.table(ClientTable::Access);
-    return columnCode(t.fieldText(lines::controllerColumn(door.bus, door.unit)), door.doorNo);
+    return columnCode(levelColumnText(t, door.bus, door.unit), door.doorNo);
 }
 
 bool TAccessLevels::setDoorZone(const QString& code, const LevelDoorRow& door, int zone)
@@ -244,7 +250,7 @@ std::vector<LevelDoorRow> accessDoorRows(client::TGardovaDB& module, const QStri
     if (code.trimmed().isEmpty() || !t.findKey({code2(code)}))
         return rows;
     for (LevelDoorRow& d : rows)
-        d.code = columnCode(t.fieldText(lines::controllerColumn(d.bus, d.unit)), d.doorNo);
+        d.code = columnCode(levelColumnText(t, d.bus, d.unit), d.doorNo);
     return rows;
 }
 

@@ -13,6 +13,9 @@
 namespace gv::client {
 class TGardovaDB;
 }
+namespace gv::db {
+class Table;
+}
 
 namespace gv::config {
 
@@ -53,6 +56,10 @@ DateRange limitedRange(const DateRange& range);
 // "dd/mm/yyyy" both ways; an invalid date for a garbled text.
 QString levelDateText(const QDate& date);
 QDate levelDate(const QString& stored);
+
+// A level's column of a controller position; "" where the table has none
+// (a bus or address past its columns).
+QString levelColumnText(const db::Table& level, int bus, int unit);
 
 // The two-character code of a door at characters 2n+1..2n+2 of a column, and
 // the column with it replaced (a short column is filled up with "0").

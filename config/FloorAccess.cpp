@@ -89,7 +89,7 @@ std::optional<int> TFloorAccess::beginPanelChange(const QString& code, const Lev
     if (refuseFixed(code, TAccessLevels::FixedChangeText))
         return std::nullopt;
     const db::Table& t = m_module.table(ClientTable::FloorAccess);
-    return columnCode(t.fieldText(lines::controllerColumn(panel.bus, panel.unit)), panelIndex(panel));
+    return columnCode(levelColumnText(t, panel.bus, panel.unit), panelIndex(panel));
 }
 
 bool TFloorAccess::setPanelZone(const QString& code, const LevelDoorRow& panel, int zone)
@@ -140,7 +140,7 @@ std::vector<LevelDoorRow> floorPanelRows(client::TGardovaDB& module, const QStri
         if (panelIndex(d) < 0 || std::find(lifts.begin(), lifts.end(), std::pair(d.bus, d.unit)) == lifts.end())
             continue;
         d.number = int(rows.size()) + 1;
-        d.code = found ? columnCode(t.fieldText(lines::controllerColumn(d.bus, d.unit)), panelIndex(d)) : 0;
+        d.code = found ? columnCode(levelColumnText(t, d.bus, d.unit), panelIndex(d)) : 0;
         rows.push_back(d);
     }
     return rows;

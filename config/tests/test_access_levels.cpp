@@ -95,6 +95,14 @@ TEST_P(AccessLevelRules, DoorZoneSetsItsTwoCharactersAndReachesEveryDoor)
         if (r.name == u"LIFT-3")
             EXPECT_EQ(r.code, 7);
 
+    // A door past the level's buses is listed without a zone and takes none.
+    addDoor("FAR-0", "2", "1", "0");
+    const LevelDoorRow far2 = door("FAR-0");
+    EXPECT_EQ(far2.bus, 2);
+    EXPECT_EQ(far2.code, 0);
+    EXPECT_EQ(levels->beginDoorChange("05", far2), std::optional<int>(0));
+    EXPECT_FALSE(levels->setDoorZone("05", far2, 4));
+
     // Doors past 7 travel too: the line keeps the whole column.
     const LevelDoorRow far{1, "FAR", 0, 3, 12, 0};
     ASSERT_TRUE(levels->setDoorZone("05", far, 9));
