@@ -52,11 +52,10 @@ AccessLevelDialog::AccessLevelDialog(QWidget* parent)
     form->addRow(ui::okCancelButtons(this));
 }
 
-DateRangeDialog::DateRangeDialog(const config::DateRange& range, QWidget* parent)
+DateRangeDialog::DateRangeDialog(const config::DateRange& range, const QDate& today, QWidget* parent)
     : QDialog(parent), m_from(new QDateEdit(this)), m_to(new QDateEdit(this))
 {
     setWindowTitle(QStringLiteral("Date Range"));
-    const QDate today = QDate::currentDate();
     for (QDateEdit* e : {m_from, m_to}) {
         e->setDisplayFormat(kDateFormat);
         e->setCalendarPopup(true);
@@ -199,8 +198,8 @@ std::unique_ptr<LevelPickerDialog> makeSelectAccessibilityWindow(TGardovaDB& mod
 // --- list window ----------------------------------------------------------
 
 AccessLevelWindow::AccessLevelWindow(TGardovaDB& module, const ui::WindowContext& ui, download::ISendData& send,
-                                     config::TTimeSetCache& cache, QWidget* parent)
-    : m_module(module), m_ui(ui), m_cache(cache), m_rules(module, ui.boxes(), send)
+                                     config::TTimeSetCache& cache, QWidget* parent, const IClock& clock)
+    : m_module(module), m_ui(ui), m_clock(clock), m_cache(cache), m_rules(module, ui.boxes(), send)
 {
     m_model = makeAccessLevelModel(module);
     m_window = std::make_unique<ui::ListEditorWindow>(QStringLiteral("Door Accessibility"), *m_model, m_ui, parent);
@@ -255,8 +254,8 @@ std::optional<QStringList> AccessLevelWindow::add()
     const int number = level.numberBox()->value();
     if (!m_rules.isFree(number))
         return std::nullopt;
-    const QDate today = QDate::currentDate();
-    DateRangeDialog dates({today, today}, m_window.get());
+    const QDate today = m_clock.now().date();
+    DateRangeDialog dates({today, today}, today, m_window.get());
     if (m_ui.exec(dates) != QDialog::Accepted)
         return std::nullopt;
     if (!m_rules.add(number, level.descriptionEdit()->text(), dates.range()))
@@ -272,7 +271,7 @@ std::optional<QStringList> AccessLevelWindow::modify(int row)
     const auto description = askDescription(m_ui, edit->description, m_window.get());
     if (!description)
         return std::nullopt;
-    DateRangeDialog dates(edit->range, m_window.get());
+    DateRangeDialog dates(edit->range, m_clock.now().date(), m_window.get());
     if (m_ui.exec(dates) != QDialog::Accepted)
         return std::nullopt;
     edit->description = *description;

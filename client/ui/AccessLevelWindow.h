@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/widgets/WindowContext.h"
 #include "config/AccessLevels.h"
 
@@ -47,7 +48,8 @@ private:
 class DateRangeDialog : public QDialog {
     Q_OBJECT
 public:
-    DateRangeDialog(const config::DateRange& range, QWidget* parent = nullptr);
+    // Blank or garbled dates start at today.
+    DateRangeDialog(const config::DateRange& range, const QDate& today, QWidget* parent = nullptr);
     QDateEdit* fromEdit() const { return m_from; }
     QDateEdit* toEdit() const { return m_to; }
     config::DateRange range() const;
@@ -108,7 +110,8 @@ std::unique_ptr<LevelPickerDialog> makeSelectAccessibilityWindow(TGardovaDB& mod
 class AccessLevelWindow {
 public:
     AccessLevelWindow(TGardovaDB& module, const ui::WindowContext& ui, download::ISendData& send,
-                      config::TTimeSetCache& cache, QWidget* parent = nullptr);
+                      config::TTimeSetCache& cache, QWidget* parent = nullptr,
+                      const IClock& clock = SystemClock::instance());
     ~AccessLevelWindow();
 
     ui::ListEditorWindow& window() const { return *m_window; }
@@ -126,6 +129,7 @@ private:
 
     TGardovaDB& m_module;
     ui::WindowContext m_ui;
+    const IClock& m_clock;
     config::TTimeSetCache& m_cache;
     config::TAccessLevels m_rules;
     std::unique_ptr<ui::TableModel> m_model;

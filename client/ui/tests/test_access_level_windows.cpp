@@ -57,7 +57,7 @@ protected:
 
 TEST_P(AccessLevelWindowTest, LevelAddedThroughTheDialogsGetsDoorZones)
 {
-    AccessLevelWindow w(*module, context(), sendData, *cache);
+    AccessLevelWindow w(*module, context(), sendData, *cache, nullptr, clock);
     dialogs.steps.push_back([](QDialog& d) {
         auto& a = dynamic_cast<AccessLevelDialog&>(d);
         EXPECT_EQ(a.numberBox()->value(), 2);
@@ -67,6 +67,7 @@ TEST_P(AccessLevelWindowTest, LevelAddedThroughTheDialogsGetsDoorZones)
     });
     dialogs.steps.push_back([](QDialog& d) {
         auto& r = dynamic_cast<DateRangeDialog&>(d);
+        EXPECT_EQ(r.fromEdit()->date(), QDate(2019, 6, 1));  // the clock's day
         r.toEdit()->setDate(QDate(2019, 1, 1));
         // A later start pulls the end along; a far end is limited.
         r.fromEdit()->setDate(QDate(2019, 3, 1));
