@@ -10,69 +10,13 @@ namespace {
 
 using core::test::waitFor;
 
-// The send-data run as the window sets it up: lift flags from CCONTCS.
-class LiftAwareSendData final : public download::ISendData {
-public:
-    LiftAwareSendData(link::ClientLink& link, std::vector<model::ControllerRow> rows, std::function<void()> drain)
-        : m_channel(link), m_run(m_channel, SystemClock::instance()), m_drain(std::move(drain))
-    {
-        m_run.setControllerRows([rows = std::move(rows)] { return rows; });
-    }
-    bool run(const download::SendJob& job) override
-    {
-        download::SendReport r;
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            r = m_run.run(job);
-            done = true;
-        });
-        const bool finished = waitFor([&] {
-            m_drain();
-            return done.load();
-        }, 60000);
-        if (!finished)
-            m_run.cancel();
-        t.join();
-        EXPECT_TRUE(finished);
-        failures += r.failedCount();
-        return !r.cancelled;
-    }
-    int failures = 0;
-
-private:
-    download::LinkSendChannel m_channel;
-    download::TSendData m_run;
-    std::function<void()> m_drain;
-};
-
+// A site with a lift controller beside the others.
 class FloorLevelsAtSimulator : public download::test::ClientOverCore {
 protected:
     FloorLevelsAtSimulator()
     {
         site.controllers.push_back({0, 2, QStringLiteral("A"), sample::SampleLink::Serial, QStringLiteral("Lift"), 8});
     }
-
-    void SetUp() override
-    {
-        ClientOverCore::SetUp();
-        if (HasFatalFailure())
-            return;
-        std::vector<model::ControllerRow> rows;
-        db::Table& t = module->table(client::ClientTable::Controller);
-        for (t.first(); !t.eof(); t.next())
-            rows.push_back({t.fieldText(QStringLiteral("T_NAME")), t.fieldText(QStringLiteral("T_BUSNO")),
-                            t.fieldText(QStringLiteral("T_ADDR")), t.fieldText(QStringLiteral("T_TYPE")),
-                            t.fieldText(QStringLiteral("T_SITE"))});
-        liftSend = std::make_unique<LiftAwareSendData>(*link, std::move(rows), [this] { taken(*link); });
-    }
-
-    void TearDown() override
-    {
-        liftSend.reset();
-        ClientOverCore::TearDown();
-    }
-
-    std::unique_ptr<LiftAwareSendData> liftSend;
 
     QString storedLine(int unit, const QString& start)
     {
@@ -86,7 +30,7 @@ protected:
 
 TEST_F(FloorLevelsAtSimulator, ZonesAndPanelsReachTheLiftControllerOnly)
 {
-    TFloorZones zones(*module, clientBoxes, *liftSend);
+    TFloorZones zones(*module, clientBoxes, *sendData);
     FloorZoneInput zone;
     zone.code = QStringLiteral("5");
     zone.from[0] = QStringLiteral("03");
@@ -101,7 +45,7 @@ TEST_F(FloorLevelsAtSimulator, ZonesAndPanelsReachTheLiftControllerOnly)
     EXPECT_EQ(kept, QStringLiteral("floorzone 05 03-07 00-00 00-00 00-00 00-00 00-00"));
 
 
-    TFloorAccess access(*module, clientBoxes, *liftSend);
+    TFloorAccess access(*module, clientBoxes, *sendData);
     ASSERT_TRUE(access.add(3, QStringLiteral("Upper")));
     const std::vector<LevelDoorRow> panels = access.panelRows(QStringLiteral("03"));
     ASSERT_EQ(panels.size(), 2u);
@@ -124,7 +68,7 @@ TEST_F(FloorLevelsAtSimulator, ZonesAndPanelsReachTheLiftControllerOnly)
 
     EXPECT_TRUE(storedLine(1, QStringLiteral("floorzone")).isEmpty());
     EXPECT_TRUE(storedLine(1, QStringLiteral("flooraccess")).isEmpty());
-    EXPECT_EQ(liftSend->failures, 0);
+    EXPECT_EQ(sendData->failures, 0);
 }
 
 }  // namespace

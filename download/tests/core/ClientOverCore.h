@@ -5,6 +5,8 @@
 #include "client/GardovaDB.h"
 #include "client/TableChangeNotifier.h"
 #include "common/Clock.h"
+#include "common/db/Database.h"
+#include "download/ControllerRows.h"
 #include "download/SendChannel.h"
 #include "download/SendData.h"
 #include "server/core/tests/CoreFixture.h"
@@ -24,9 +26,11 @@ namespace gv::download::test {
 // client's online buffer, as the main window does.
 class DirectSendData final : public ISendData {
 public:
-    DirectSendData(link::ClientLink& link, std::function<void()> drain)
+    // `rows` gives the lift flags as the program's window has them (CCONTCS).
+    DirectSendData(link::ClientLink& link, std::function<void()> drain, TSendData::RowReader rows)
         : m_channel(link), m_run(m_channel, SystemClock::instance()), m_drain(std::move(drain))
     {
+        m_run.setControllerRows(std::move(rows));
     }
     bool run(const SendJob& job) override
     {
@@ -70,7 +74,9 @@ protected:
         notifier = std::make_unique<client::LinkTableChangeNotifier>(*link);
         module->setNotifier(notifier.get());
         module->openAllTables();
-        sendData = std::make_unique<DirectSendData>(*link, [this] { taken(*link); });
+        const db::DataSource source = module->database().source();
+        sendData = std::make_unique<DirectSendData>(*link, [this] { taken(*link); },
+                                                    [source] { return readControllerRows(source); });
     }
 
     void TearDown() override
