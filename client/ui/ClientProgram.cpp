@@ -9,10 +9,13 @@
 #include "client/PcSetting.h"
 #include "client/ServerLink.h"
 #include "client/PasswordChange.h"
+#include "client/ui/AccessLevelWindow.h"
 #include "client/ui/AntiPassbackWindow.h"
 #include "client/ui/ControllerListWindow.h"
 #include "client/ui/DoorListWindow.h"
 #include "client/ui/DoorSettingWindow.h"
+#include "client/ui/FloorAccessWindow.h"
+#include "client/ui/FloorZoneWindow.h"
 #include "client/ui/GlobalDoorSettingWindow.h"
 #include "client/ui/InterlockWindow.h"
 #include "client/ui/SiteListWindow.h"
@@ -351,6 +354,24 @@ int runClient(int& argc, char** argv)
             GlobalDoorSettingWindow w(module, ui, send, &window);
             w.setTimeZonePicker(pickTimeZone);
             ui.exec(w);
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Card Users/Door Accessibility"), [&] {
+        withSendData([&](download::ISendData& send) {
+            AccessLevelWindow w(module, ui, send, timeSetCache, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Card Users/Floor Zone"), [&] {
+        withSendData([&](download::ISendData& send) {
+            FloorZoneWindow w(module, ui, send, &window);
+            w.exec();
+        });
+    });
+    catalogue.add(QStringLiteral("Data/Card Users/Floor Accessibility"), [&] {
+        withSendData([&](download::ISendData& send) {
+            FloorAccessWindow w(module, ui, send, &window);
+            w.exec();
         });
     });
     const auto openHolidays = [&](ClientTable which) {
