@@ -36,6 +36,7 @@ public:
     TTagList(client::TGardovaDB& module, IMessageBoxes& boxes, client::ClientTable table, TagListTexts texts);
 
     const TagListTexts& texts() const { return m_texts; }
+    client::ClientTable table() const { return m_table; }
 
     // Each returns false after showing why when the change is refused.
     bool add(const QString& name, const QString& description);
