@@ -1,0 +1,318 @@
+#include "config/CardUsers.h"
+
+#include "client/ClientTables.h"
+#include "client/GardovaDB.h"
+#include "common/Clock.h"
+#include "common/MessageBoxes.h"
+#include "common/db/Table.h"
+#include "download/CardLines.h"
+#include "download/Lines.h"
+
+namespace gv::config {
+
+using client::ClientTable;
+using download::SendOp;
+namespace lines = download::lines;
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy/MM/dd");
+
+QString dateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(DateFormat) : QString();
+}
+
+QDate storedDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), DateFormat);
+}
+
+}  // namespace
+
+TCardUsers::TCardUsers(client::TGardovaDB& module, IMessageBoxes& boxes, const IClock& clock,
+                       ICardUserNotices& notices, download::ISendData& send)
+    : m_module(module), m_boxes(boxes), m_clock(clock), m_notices(notices), m_send(send)
+{
+}
+
+CardInput TCardUsers::newCard() const
+{
+    CardInput c;
+    const QDate today = m_clock.now().date();
+    c.birth = today;
+    c.start = today;
+    c.end = download::LatestEndDate;
+    return c;
+}
+
+QString TCardUsers::normalizedCard(const QString& typed)
+{
+    QString card = typed.trimmed();
+    card.replace(u' ', u'0');
+    return card;
+}
+
+bool TCardUsers::isSendable(const QString& cardNo)
+{
+    const QString card = normalizedCard(cardNo);
+    if (card.size() != download::CardDigits)
+        return false;
+    for (QChar ch : card)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+QString TCardUsers::noticeRecord(QChar kind, const QString& cardNo, const QString& staffName, const QString& title,
+                                 const QString& department, const QString& lastController,
+                                 const QString& lastDoor, const QString& lastDate, const QString& lastTime)
+{
+    QString card = cardNo;
+    while (card.endsWith(u' '))
+        card.chop(1);
+    if (kind == u'D')
+        return kind + card;
+    return kind + card + lines::fixed(staffName, 35) + lines::fixed(title, 12) + lines::fixed(department, 12) +
+           lines::fixed(lastController, 12) + lines::fixed(lastDoor, 12) + lines::fixed(lastDate, 10) +
+           lines::fixed(lastTime, 8);
+}
+
+bool TCardUsers::exists(const QString& cardNo)
+{
+    // A second table, so the grid's current row stays where it is.
+    db::Table t(m_module.database(), m_module.table(ClientTable::User).tableName());
+    t.setIndexName(QStringLiteral("I_CARDNO"));
+    t.open();
+    return t.findKey({cardNo});
+}
+
+void TCardUsers::write(const CardInput& c)
+{
+    db::Table& t = m_module.table(ClientTable::User);
+    const auto set = [&t](const char* column, const QString& value) {
+        t.setFieldText(QLatin1String(column), value);
+    };
+    set("T_STAFFC", c.staffCode);
+    set("T_STAFFN", c.staffName);
+    set("T_ICNO", c.icNo);
+    set("T_CARNO", c.vehicleNo);
+    t.setFieldBytes(QStringLiteral("T_MEMO"), c.notes.toUtf8());
+    set("T_ACCESS", c.access);
+    set("T_FLRACC", c.floorAccess);
+    set("T_DEPART", c.department);
+    set("T_TITLE", c.title);
+    set("T_ACTIVE", c.active ? QStringLiteral("Y") : QStringLiteral("N"));
+    set("T_DOB", dateText(c.birth));
+    set("T_SDATE", dateText(c.start));
+    set("T_EDATE", dateText(c.end.isValid() ? download::cappedEndDate(c.end) : c.end));
+    set("T_SHIFT", c.shift);
+    for (int i = 0; i < 4; ++i)
+        t.setFieldText(QStringLiteral("T_MISC%1").arg(i + 1), c.misc[size_t(i)]);
+    set("T_SEX", c.male ? QStringLiteral("M") : QStringLiteral("F"));
+    if (c.photo == CardInput::Photo::Replace)
+        t.setFieldBytes(QStringLiteral("T_PHOTO"), c.photoBytes);
+    else if (c.photo == CardInput::Photo::Clear)
+        t.setFieldBytes(QStringLiteral("T_PHOTO"), QByteArray());
+}
+
+void TCardUsers::announce(QChar kind, const QString& cardNo)
+{
+    QString record;
+    db::Table& t = m_module.table(ClientTable::User);
+    if (kind == u'D' || !t.findKey({cardNo})) {
+        record = noticeRecord(u'D', cardNo, {}, {}, {}, {}, {}, {}, {});
+    } else {
+        const auto f = [&t](const char* column) { return t.fieldText(QLatin1String(column)); };
+        record = noticeRecord(kind, cardNo, f("T_STAFFN"), f("T_TITLE"), f("T_DEPART"), f("T_CTRL"), f("T_DOOR"),
+                              f("T_LDATE"), f("T_LTIME"));
+    }
+    for (int i = 0; i < NoticeRepeats; ++i)
+        m_notices.send(record, false);
+}
+
+void TCardUsers::offerSend(const QString& cardNo, SendOp operation)
+{
+    if (!m_boxes.ask(Title, AskSendText) || !isSendable(cardNo))
+        return;
+    download::SendJob job;
+    job.operation = operation;
+    job.lines = cardLines(cardNo, operation);
+    if (!job.lines.isEmpty())
+        m_send.run(job);
+}
+
+bool TCardUsers::add(const CardInput& card)
+{
+    // Controllers take six digits only; a longer or lettered number is refused here.
+    const QString cardNo = normalizedCard(card.cardNo);
+    if (!isSendable(cardNo)) {
+        m_boxes.error(Title, InvalidCardText);
+        return false;
+    }
+    if (exists(cardNo)) {
+        m_boxes.error(Title, cardNo + u' ' + ExistText);
+        return false;
+    }
+    db::Table& t = m_module.table(ClientTable::User);
+    t.insert();
+    t.setFieldText(QStringLiteral("T_CARDNO"), cardNo);
+    write(card);
+    t.setFieldText(QStringLiteral("T_PIN"), QStringLiteral("0000"));
+    for (const char* column : {"T_CTRL", "T_DOOR", "T_LDATE", "T_LTIME"})
+        t.setFieldText(QLatin1String(column), QString());
+    t.post();
+    m_changed = true;
+    announce(u'A', cardNo);
+    offerSend(cardNo, SendOp::ActivateCard);
+    return true;
+}
+
+bool TCardUsers::modify(const QString& storedCardNo, const CardInput& card)
+{
+    const QString stored = storedCardNo.trimmed();
+    QString cardNo = stored;
+    const bool renumber = cardNoEditable(stored);
+    if (renumber) {
+        cardNo = normalizedCard(card.cardNo);
+        if (cardNo.startsWith(u'E') || cardNo.size() <= 5 || !isSendable(cardNo)) {
+            m_boxes.error(Title, InvalidCardText);
+            return false;
+        }
+        if (exists(cardNo)) {
+            m_boxes.error(Title, cardNo + u' ' + ExistText);
+            return false;
+        }
+    }
+    db::Table& t = m_module.table(ClientTable::User);
+    if (!t.findKey({stored}))
+        return false;
+    t.edit();
+    if (renumber)
+        t.setFieldText(QStringLiteral("T_CARDNO"), cardNo);
+    write(card);
+    t.post();
+    m_changed = true;
+    announce(u'E', cardNo);
+    offerSend(cardNo, renumber ? SendOp::ActivateCard : SendOp::UpdateCardGroup);
+    return true;
+}
+
+bool TCardUsers::remove(const QString& cardNo)
+{
+    db::Table& t = m_module.table(ClientTable::User);
+    if (t.isEmpty()) {
+        m_boxes.error(Title, NoRecordText);
+        return false;
+    }
+    const QString card = cardNo.trimmed();
+    if (!m_boxes.ask(Title, ConfirmDeleteText) || !m_boxes.ask(Title, AskDeleteFromControllersText))
+        return false;
+    if (isSendable(card)) {
+        download::SendJob job;
+        job.operation = SendOp::DeleteCardList;
+        job.lines = cardLines(card, SendOp::DeleteCardList);
+        if (!job.lines.isEmpty())
+            m_send.run(job);
+    }
+    if (!t.findKey({card}))
+        return false;
+    t.remove();
+    t.first();
+    m_changed = true;
+    announce(u'D', card);
+    return true;
+}
+
+int TCardUsers::batchAdd(int from, int to, const std::function<void(const QString&)>& progress)
+{
+    int added = 0;
+    const QString today = dateText(m_clock.now().date());
+    db::Table& t = m_module.table(ClientTable::User);
+    for (int n = from; n <= to; ++n) {
+        const QString cardNo = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        if (exists(cardNo))
+            continue;
+        if (progress)
+            progress(cardNo);
+        t.insert();
+        t.setFieldText(QStringLiteral("T_CARDNO"), cardNo);
+        t.setFieldText(QStringLiteral("T_STAFFC"), QStringLiteral("STAFF") + cardNo);
+        t.setFieldText(QStringLiteral("T_STAFFN"), QStringLiteral("NAME") + cardNo);
+        t.setFieldText(QStringLiteral("T_ACCESS"), QStringLiteral("01"));
+        t.setFieldText(QStringLiteral("T_DEPART"), QStringLiteral("EDP"));
+        t.setFieldText(QStringLiteral("T_TITLE"), QStringLiteral("MD"));
+        t.setFieldText(QStringLiteral("T_ACTIVE"), QStringLiteral("Y"));
+        t.setFieldText(QStringLiteral("T_SDATE"), today);
+        t.setFieldText(QStringLiteral("T_EDATE"), today);
+        t.post();
+        ++added;
+        m_changed = true;
+        const QString record = noticeRecord(u'A', cardNo, QStringLiteral("NAME") + cardNo, QStringLiteral("MD"),
+                                            QStringLiteral("EDP"), {}, {}, {}, {});
+        if (!m_notices.send(record, true))
+            m_notices.send(record, false);
+    }
+    return added;
+}
+
+std::optional<CardInput> TCardUsers::read(const QString& cardNo)
+{
+    db::Table& t = m_module.table(ClientTable::User);
+    if (!t.findKey({cardNo.trimmed()}))
+        return std::nullopt;
+    const auto f = [&t](const char* column) { return t.fieldText(QLatin1String(column)).trimmed(); };
+    CardInput c;
+    c.cardNo = f("T_CARDNO");
+    c.staffCode = f("T_STAFFC");
+    c.staffName = f("T_STAFFN");
+    c.icNo = f("T_ICNO");
+    c.vehicleNo = f("T_CARNO");
+    c.notes = QString::fromUtf8(t.fieldBytes(QStringLiteral("T_MEMO")));
+    c.access = f("T_ACCESS");
+    c.floorAccess = f("T_FLRACC");
+    c.department = f("T_DEPART");
+    c.title = f("T_TITLE");
+    c.active = f("T_ACTIVE") != u"N";
+    c.birth = storedDate(f("T_DOB"));
+    c.start = storedDate(f("T_SDATE"));
+    c.end = storedDate(f("T_EDATE"));
+    c.shift = f("T_SHIFT");
+    for (int i = 0; i < 4; ++i)
+        c.misc[size_t(i)] = t.fieldText(QStringLiteral("T_MISC%1").arg(i + 1)).trimmed();
+    c.male = f("T_SEX") != u"F";
+    c.photoBytes = t.fieldBytes(QStringLiteral("T_PHOTO"));
+    return c;
+}
+
+QStringList TCardUsers::cardLines(const QString& cardNo, SendOp operation)
+{
+    QStringList out;
+    db::Table& users = m_module.table(ClientTable::User);
+    if (!users.findKey({cardNo.trimmed()}))
+        return out;
+    const auto data = download::cardData(download::fieldsOf(users), m_clock.now().date(),
+                                         download::CardBlanks::AsZeros);
+    if (!data)
+        return out;
+    const bool removing = operation == SendOp::DeleteCardList;
+    const bool levelFound =
+        removing || m_module.table(ClientTable::Access).findKey({users.fieldText(QStringLiteral("T_ACCESS"))});
+    db::Table& controllers = m_module.table(ClientTable::ControllerReadOnly);
+    for (controllers.first(); !controllers.eof(); controllers.next()) {
+        const QString prefix = lines::controllerPrefix(controllers.fieldText(QStringLiteral("T_NAME")),
+                                                       controllers.fieldText(QStringLiteral("T_BUSNO")).trimmed().toInt(),
+                                                       controllers.fieldText(QStringLiteral("T_ADDR")).trimmed().toInt());
+        if (!levelFound) {
+            m_boxes.notice(Title, u'[' + data->card + QStringLiteral("] - ") + LevelNotFoundText);
+            continue;
+        }
+        if (removing)
+            out << prefix + data->card;
+        else
+            out << lines::controllerCardGroup(prefix, *data);
+    }
+    return out;
+}
+
+}  // namespace gv::config

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "download/SendJob.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace gv {
+class IClock;
+class IMessageBoxes;
+}
+namespace gv::client {
+class TGardovaDB;
+}
+
+namespace gv::config {
+
+// A card user as the card editor shows it.
+struct CardInput {
+    enum class Photo { Keep, Replace, Clear };
+
+    QString cardNo;
+    QString staffCode;
+    QString staffName;
+    QString icNo;
+    QString vehicleNo;
+    QString notes;
+    QString access = QStringLiteral("01");
+    QString floorAccess = QStringLiteral("01");
+    QString department = QStringLiteral("EDP");
+    QString title = QStringLiteral("SManager");
+    bool active = true;
+    QDate birth;
+    QDate start;
+    QDate end;
+    QString shift = QStringLiteral("Default");
+    bool male = true;
+    std::array<QString, 4> misc;
+    Photo photo = Photo::Keep;
+    QByteArray photoBytes;  // with Photo::Replace
+};
+
+// The "SCH" notice of a changed card user to the server.
+class ICardUserNotices {
+public:
+    virtual ~ICardUserNotices() = default;
+    // Whether the server answered (always true when not waiting).
+    virtual bool send(const QString& record, bool wait) = 0;
+};
+
+// The rules of the card users (CUSERCS through UserTable): add, modify,
+// delete and batch add, each announced with "SCH" and offered to the
+// controllers as card lines.
+class TCardUsers {
+public:
+    static inline const QString Title = QStringLiteral("Card User");
+    static inline const QString InvalidCardText = QStringLiteral("Invalid card number !!");
+    static inline const QString ExistText = QStringLiteral("already in the user list!!");
+    static inline const QString AskSendText = QStringLiteral("Update this card to all controllers?");
+    static inline const QString NoRecordText = QStringLiteral("No record found in the User List!");
+    static inline const QString ConfirmDeleteText = QStringLiteral("Confirm delete this user record?");
+    static inline const QString AskDeleteFromControllersText = QStringLiteral("Delete this card from controllers?");
+    static inline const QString LevelNotFoundText = QStringLiteral("Access Level Setting Not Found!!");
+    static constexpr int NoticeRepeats = 5;
+
+    TCardUsers(client::TGardovaDB& module, IMessageBoxes& boxes, const IClock& clock, ICardUserNotices& notices,
+               download::ISendData& send);
+
+    // What Add starts with: the defaults of a new card.
+    CardInput newCard() const;
+    // Trimmed, blanks inside as "0".
+    static QString normalizedCard(const QString& typed);
+    // Six digits: a number controllers take.
+    static bool isSendable(const QString& cardNo);
+    // "A"/"E"/"D" + card number + the fixed-width particulars.
+    static QString noticeRecord(QChar kind, const QString& cardNo, const QString& staffName, const QString& title,
+                                const QString& department, const QString& lastController,
+                                const QString& lastDoor, const QString& lastDate, const QString& lastTime);
+
+    // Each returns false after showing why when the change is refused.
+    bool add(const CardInput& card);
+    // The stored card number can be changed only from an "E" number.
+    static bool cardNoEditable(const QString& storedCardNo) { return storedCardNo.trimmed().startsWith(u'E'); }
+    bool modify(const QString& storedCardNo, const CardInput& card);
+    bool remove(const QString& cardNo);
+    // Adds every absent number of the range; the count added. progress sees
+    // each number as it is added.
+    int batchAdd(int from, int to, const std::function<void(const QString&)>& progress = {});
+    std::optional<CardInput> read(const QString& cardNo);
+
+    // The send-data lines of a stored card for operation 7, 9 (five lines per
+    // controller) or 10 (one); a controller is skipped with a message when
+    // the card's access level is missing (not for a delete).
+    QStringList cardLines(const QString& cardNo, download::SendOp operation);
+
+    // Set by every add, modification, delete and batch add.
+    bool changed() const { return m_changed; }
+
+private:
+    void write(const CardInput& card);
+    void announce(QChar kind, const QString& cardNo);
+    void offerSend(const QString& cardNo, download::SendOp operation);
+    bool exists(const QString& cardNo);
+
+    client::TGardovaDB& m_module;
+    IMessageBoxes& m_boxes;
+    const IClock& m_clock;
+    ICardUserNotices& m_notices;
+    download::ISendData& m_send;
+    bool m_changed = false;
+};
+
+}  // namespace gv::config
