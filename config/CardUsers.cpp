@@ -7,6 +7,7 @@
 #include "common/db/Table.h"
 #include "download/CardLines.h"
 #include "download/Lines.h"
+#include "link/client/ClientLink.h"
 
 namespace gv::config {
 
@@ -313,6 +314,71 @@ QStringList TCardUsers::cardLines(const QString& cardNo, SendOp operation)
             out << lines::controllerCardGroup(prefix, *data);
     }
     return out;
+}
+
+bool LinkCardUserNotices::send(const QString& record, bool wait)
+{
+    const link::CommandReply reply = m_link.sendCommand(QLatin1String(Command), record, wait);
+    return !wait || reply.ok;
+}
+
+std::array<QString, 4> TCardUsers::userDefinedCaptions()
+{
+    std::array<QString, 4> out;
+    db::Table& param = m_module.table(ClientTable::Param);
+    param.first();
+    if (param.eof())
+        return out;
+    for (int i = 0; i < 4; ++i)
+        out[size_t(i)] = param.fieldText(QStringLiteral("T_USERDEF%1").arg(i + 1)).trimmed();
+    return out;
+}
+
+std::vector<CardUserChoice> TCardUsers::sortChoices(const std::array<QString, 4>& captions)
+{
+    std::vector<CardUserChoice> out{{QStringLiteral("by Card No"), QStringLiteral("I_CARDNO")},
+                                    {QStringLiteral("by Staff Code"), QStringLiteral("I_STAFFC")},
+                                    {QStringLiteral("by Staff Name"), QStringLiteral("I_STAFFN")},
+                                    {QStringLiteral("by Department"), QStringLiteral("I_DEPART")},
+                                    {QStringLiteral("by Job Title"), QStringLiteral("I_TITLE")}};
+    for (int i = 0; i < 4; ++i)
+        if (!captions[size_t(i)].isEmpty())
+            out.push_back({QStringLiteral("by ") + captions[size_t(i)], QStringLiteral("I_USERDEFINE%1").arg(i + 1)});
+    return out;
+}
+
+std::vector<CardUserChoice> TCardUsers::findChoices(const std::array<QString, 4>& captions)
+{
+    std::vector<CardUserChoice> out{{QStringLiteral("By Card Number"), QStringLiteral("I_CARDNO")},
+                                    {QStringLiteral("By Name"), QStringLiteral("I_STAFFN")},
+                                    {QStringLiteral("By Staff Code"), QStringLiteral("I_STAFFC")}};
+    for (int i = 0; i < 4; ++i)
+        if (!captions[size_t(i)].isEmpty())
+            out.push_back({QStringLiteral("By ") + captions[size_t(i)], QStringLiteral("I_USERDEFINE%1").arg(i + 1)});
+    return out;
+}
+
+std::optional<QStringList> TCardUsers::find(const CardUserChoice& choice, const QString& value,
+                                            const QStringList& keyColumns)
+{
+    // The search table, so the grid's own order is never disturbed.
+    db::Table& t = m_module.table(ClientTable::FindUser);
+    t.setIndexName(choice.index);
+    if (!t.isOpen())
+        t.open();
+    const QString key = choice.index == u"I_CARDNO" ? normalizedCard(value) : value.trimmed();
+    if (!t.findKey({key})) {
+        m_boxes.notice(Title, NotFoundText);
+        t.findNearest({key});
+        if (!t.hasRow())
+            t.last();
+    }
+    if (!t.hasRow())
+        return std::nullopt;
+    QStringList keys;
+    for (const QString& column : keyColumns)
+        keys << t.fieldText(column);
+    return keys;
 }
 
 }  // namespace gv::config

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace gv {
 class IClock;
@@ -17,6 +18,9 @@ class IMessageBoxes;
 }
 namespace gv::client {
 class TGardovaDB;
+}
+namespace gv::link {
+class ClientLink;
 }
 
 namespace gv::config {
@@ -52,6 +56,23 @@ public:
     virtual ~ICardUserNotices() = default;
     // Whether the server answered (always true when not waiting).
     virtual bool send(const QString& record, bool wait) = 0;
+};
+
+// Over the client link.
+class LinkCardUserNotices final : public ICardUserNotices {
+public:
+    static constexpr const char* Command = "SCH";
+    explicit LinkCardUserNotices(link::ClientLink& link) : m_link(link) {}
+    bool send(const QString& record, bool wait) override;
+
+private:
+    link::ClientLink& m_link;
+};
+
+// A sort order or search kind of the card list: its caption and index.
+struct CardUserChoice {
+    QString caption;
+    QString index;
 };
 
 // The rules of the card users (CUSERCS through UserTable): add, modify,
@@ -98,6 +119,17 @@ public:
     // controller) or 10 (one); a controller is skipped with a message when
     // the card's access level is missing (not for a delete).
     QStringList cardLines(const QString& cardNo, download::SendOp operation);
+
+    // CPARAMCS.T_USERDEF1..4, trimmed; an empty caption hides its field.
+    std::array<QString, 4> userDefinedCaptions();
+    // "Select Sort Order" and "Find Card" choices with their indexes.
+    static std::vector<CardUserChoice> sortChoices(const std::array<QString, 4>& captions);
+    static std::vector<CardUserChoice> findChoices(const std::array<QString, 4>& captions);
+    static inline const QString NotFoundText = QStringLiteral("Can not find!");
+    // Looks the value up on the choice's index (a card number with blanks as
+    // "0"); absent: "Can not find!" and the nearest row. The key values of
+    // that row in the given key columns; none when the list is empty.
+    std::optional<QStringList> find(const CardUserChoice& choice, const QString& value, const QStringList& keyColumns);
 
     // Set by every add, modification, delete and batch add.
     bool changed() const { return m_changed; }

@@ -221,6 +221,39 @@ TEST_P(CardUserTest, BatchAddSkipsPresentNumbersAndResendsALostNotice)
     EXPECT_EQ(r.batchAdd(20, 19), 0);
 }
 
+TEST_P(CardUserTest, ChoicesFollowTheCaptionsAndFindMovesToTheNearestRow)
+{
+    db::Table& param = module->table(ClientTable::Param);
+    param.first();
+    param.edit();
+    param.setFieldText("T_USERDEF1", " Locker ");
+    param.setFieldText("T_USERDEF2", "  ");
+    param.setFieldText("T_USERDEF3", "Floor");
+    param.post();
+    TCardUsers r = rules();
+    const auto captions = r.userDefinedCaptions();
+    QStringList sorts;
+    for (const CardUserChoice& c : TCardUsers::sortChoices(captions))
+        sorts << c.caption + u'=' + c.index;
+    EXPECT_EQ(sorts, QStringList({"by Card No=I_CARDNO", "by Staff Code=I_STAFFC", "by Staff Name=I_STAFFN",
+                                  "by Department=I_DEPART", "by Job Title=I_TITLE", "by Locker=I_USERDEFINE1",
+                                  "by Floor=I_USERDEFINE3"}));
+    const auto finds = TCardUsers::findChoices(captions);
+    ASSERT_EQ(finds.size(), 5u);
+    EXPECT_EQ(finds[4].caption, "By Floor");
+
+    addCard({QStringLiteral("100100")});
+    addCard({QStringLiteral("100300")});
+    const QStringList keys{"T_CARDNO"};
+    boxes.clear();
+    EXPECT_EQ(r.find(finds[1], "NAME100300", keys), QStringList{"100300"});
+    EXPECT_EQ(r.find(finds[0], "1001 0", keys), QStringList{"100100"});  // blanks as "0"
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(r.find(finds[0], "100200", keys), QStringList{"100300"});
+    EXPECT_EQ(boxes.last().text, TCardUsers::NotFoundText);
+    EXPECT_EQ(r.find(finds[2], "ZZZ", keys), QStringList{"100300"});  // past the end: the last row
+}
+
 GV_ON_BOTH_ENGINES(CardUserTest);
 
 }  // namespace
