@@ -322,6 +322,27 @@ bool LinkCardUserNotices::send(const QString& record, bool wait)
     return !wait || reply.ok;
 }
 
+QStringList TCardUsers::pickList(ClientTable table)
+{
+    db::Table t(m_module.database(), m_module.table(table).tableName());
+    t.setIndexName(QLatin1String(client::tableInfo(table).index));
+    t.open();
+    QStringList names;
+    for (; !t.eof(); t.next())
+        names << t.fieldText(QStringLiteral("T_NAME")).trimmed();
+    return names;
+}
+
+bool TCardUsers::askReload()
+{
+    return m_boxes.ask(ReloadTitle, ReloadText);
+}
+
+QString TCardUsers::caption()
+{
+    return QStringLiteral("Card User - Total Record : %1").arg(m_module.table(ClientTable::User).recordCount());
+}
+
 std::array<QString, 4> TCardUsers::userDefinedCaptions()
 {
     std::array<QString, 4> out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ClientTables.h"
 #include "download/SendJob.h"
 
 #include <QByteArray>
@@ -130,6 +131,17 @@ public:
     // "0"); absent: "Can not find!" and the nearest row. The key values of
     // that row in the given key columns; none when the list is empty.
     std::optional<QStringList> find(const CardUserChoice& choice, const QString& value, const QStringList& keyColumns);
+
+    // The names a card field picks from (departments, job titles, access and
+    // floor access levels, shifts), in key order.
+    QStringList pickList(client::ClientTable table);
+    // "Card User - Total Record : n".
+    QString caption();
+
+    // Close: whether to reload the card list now.
+    static inline const QString ReloadTitle = QStringLiteral("Reload Card");
+    static inline const QString ReloadText = QStringLiteral("Do you want to refresh card holder list now?");
+    bool askReload();
 
     // Set by every add, modification, delete and batch add.
     bool changed() const { return m_changed; }

@@ -1,5 +1,6 @@
 #include "client/ClientTables.h"
 #include "client/GardovaDB.h"
+#include "client/ui/CardUserWindow.h"
 #include "client/ui/DepartmentWindow.h"
 #include "client/ui/JobTitleWindow.h"
 #include "common/widgets/ListEditorWindow.h"
@@ -8,7 +9,12 @@
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/WindowShot.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 
 namespace gv::client {
 namespace {
@@ -79,6 +85,103 @@ TEST_P(Config74Windows, TagListsAskAgainAfterARefusalAndKeepTheNameOnModify)
         w.deleteRow();
         EXPECT_EQ(stored(k.table, "Sales", "T_DESC"), "<missing>");
     }
+}
+
+class NoCardNotices final : public config::ICardUserNotices {
+public:
+    bool send(const QString& record, bool) override
+    {
+        records << record;
+        return true;
+    }
+    QStringList records;
+};
+
+TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
+{
+    db::Table& param = module->table(ClientTable::Param);
+    param.first();
+    param.edit();
+    param.setFieldText("T_USERDEF1", "Locker");
+    param.setFieldText("T_USERDEF2", " ");
+    param.post();
+    addController("Front", "01", "02", "1");
+    addCard({QStringLiteral("E7")});
+    addCard({QStringLiteral("100100")});
+    NoCardNotices notices;
+    CardUserWindow w(*module, context(), clock, notices, sendData);
+    ui::ListEditorWindow& win = w.window();
+    EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 2");
+    EXPECT_FALSE(win.grid()->isColumnHidden(6));
+    EXPECT_TRUE(win.grid()->isColumnHidden(7)) << "a blank caption hides its column";
+    EXPECT_EQ(win.model().headerData(6, Qt::Horizontal).toString(), "Locker");
+
+    // Add: the defaults, then a typed card; not sent.
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& e = dynamic_cast<CardEditorDialog&>(d);
+        EXPECT_EQ(e.departmentBox()->currentText(), "EDP");
+        EXPECT_EQ(e.accessBox()->currentText(), "01");
+        EXPECT_EQ(e.enableButton()->text(), "Yes");
+        EXPECT_EQ(e.endDateEdit()->date(), QDate(2099, 12, 31));
+        EXPECT_TRUE(e.miscEdit(1)->isHidden());
+        e.cardNoEdit()->setText("100200");
+        e.staffNameEdit()->setText("Ann Lee");
+        e.enableButton()->click();
+        EXPECT_EQ(e.enableButton()->text(), "No");
+        return int(QDialog::Accepted);
+    });
+    boxes.answerNext(false);
+    win.addRow();
+    EXPECT_EQ(dialogs.opened.value(0), "Add New Card");
+    EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 3");
+    EXPECT_EQ(win.model().text(win.currentRow(), "T_CARDNO").trimmed(), "100200");
+    EXPECT_EQ(w.detail("Enable Flag")->text(), "No");
+    EXPECT_EQ(w.detail("End Date")->text(), "2099/12/31");
+    EXPECT_EQ(notices.records.size(), 5);
+    EXPECT_TRUE(sendData.jobs.empty());
+
+    // Modify: a real number is fixed, an "E" number is not.
+    for (const char* card : {"100100", "E7"}) {
+        win.setCurrentRow(win.model().find({card}));
+        dialogs.opened.clear();
+        dialogs.steps.push_back([card](QDialog& d) {
+            auto& e = dynamic_cast<CardEditorDialog&>(d);
+            EXPECT_EQ(e.cardNoEdit()->isEnabled(), QString(card).startsWith('E')) << card;
+            return int(QDialog::Rejected);
+        });
+        win.modifyRow();
+        EXPECT_EQ(dialogs.opened, QStringList{"Edit this Card"});
+    }
+
+    // Sort by staff name; find by staff code.
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& c = dynamic_cast<CardChoiceDialog&>(d);
+        EXPECT_EQ(c.choiceBox()->count(), 6);
+        c.choiceBox()->setCurrentIndex(2);
+        return int(QDialog::Accepted);
+    });
+    w.sortOrder();
+    EXPECT_EQ(win.model().text(0, "T_STAFFN").trimmed(), "Ann Lee");
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& c = dynamic_cast<CardChoiceDialog&>(d);
+        c.choiceBox()->setCurrentIndex(2);
+        c.valueEdit()->setText("STAFFE7");
+        return int(QDialog::Accepted);
+    });
+    w.findCard();
+    EXPECT_EQ(win.model().text(win.currentRow(), "T_CARDNO").trimmed(), "E7");
+    EXPECT_TRUE(gv::test::saveWindowShot(win, QStringLiteral("gvclient-card-user.png")));
+
+    // Batch add: the button shows progress and gets its caption back.
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& b = dynamic_cast<BatchAddDialog&>(d);
+        b.fromEdit()->setText("100099");
+        b.toEdit()->setText("100101");
+        return int(QDialog::Accepted);
+    });
+    w.batchAdd();
+    EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 5");
+    EXPECT_EQ(win.button("&Batch Add")->text(), "&Batch Add");
 }
 
 GV_ON_BOTH_ENGINES(Config74Windows);
