@@ -88,6 +88,18 @@ bool TCardUsers::exists(const QString& cardNo)
     return t.findKey({cardNo});
 }
 
+bool TCardUsers::gotoCard(const QString& cardNo)
+{
+    db::Table& t = m_module.table(ClientTable::User);
+    if (t.indexName() == u"I_CARDNO")
+        return t.findKey({cardNo});
+    // The list is in another order: found by number, then reached by row.
+    db::Table look(m_module.database(), t.tableName());
+    look.setIndexName(QStringLiteral("I_CARDNO"));
+    look.open();
+    return look.findKey({cardNo}) && t.gotoId(look.currentId());
+}
+
 void TCardUsers::write(const CardInput& c)
 {
     db::Table& t = m_module.table(ClientTable::User);
@@ -121,7 +133,7 @@ void TCardUsers::announce(QChar kind, const QString& cardNo)
 {
     QString record;
     db::Table& t = m_module.table(ClientTable::User);
-    if (kind == u'D' || !t.findKey({cardNo})) {
+    if (kind == u'D' || !gotoCard(cardNo)) {
         record = noticeRecord(u'D', cardNo, {}, {}, {}, {}, {}, {}, {});
     } else {
         const auto f = [&t](const char* column) { return t.fieldText(QLatin1String(column)); };
@@ -186,7 +198,7 @@ bool TCardUsers::modify(const QString& storedCardNo, const CardInput& card)
         }
     }
     db::Table& t = m_module.table(ClientTable::User);
-    if (!t.findKey({stored}))
+    if (!gotoCard(stored))
         return false;
     t.edit();
     if (renumber)
@@ -216,7 +228,7 @@ bool TCardUsers::remove(const QString& cardNo)
         if (!job.lines.isEmpty())
             m_send.run(job);
     }
-    if (!t.findKey({card}))
+    if (!gotoCard(card))
         return false;
     t.remove();
     t.first();
@@ -260,7 +272,7 @@ int TCardUsers::batchAdd(int from, int to, const std::function<void(const QStrin
 std::optional<CardInput> TCardUsers::read(const QString& cardNo)
 {
     db::Table& t = m_module.table(ClientTable::User);
-    if (!t.findKey({cardNo.trimmed()}))
+    if (!gotoCard(cardNo.trimmed()))
         return std::nullopt;
     const auto f = [&t](const char* column) { return t.fieldText(QLatin1String(column)).trimmed(); };
     CardInput c;
@@ -290,7 +302,7 @@ QStringList TCardUsers::cardLines(const QString& cardNo, SendOp operation)
 {
     QStringList out;
     db::Table& users = m_module.table(ClientTable::User);
-    if (!users.findKey({cardNo.trimmed()}))
+    if (!gotoCard(cardNo.trimmed()))
         return out;
     const auto data = download::cardData(download::fieldsOf(users), m_clock.now().date(),
                                          download::CardBlanks::AsZeros);

@@ -151,6 +151,8 @@ private:
     void announce(QChar kind, const QString& cardNo);
     void offerSend(const QString& cardNo, download::SendOp operation);
     bool exists(const QString& cardNo);
+    // Makes the card the user table's current row, whatever its order.
+    bool gotoCard(const QString& cardNo);
 
     client::TGardovaDB& m_module;
     IMessageBoxes& m_boxes;

@@ -252,6 +252,16 @@ TEST_P(CardUserTest, ChoicesFollowTheCaptionsAndFindMovesToTheNearestRow)
     EXPECT_EQ(r.find(finds[0], "100200", keys), QStringList{"100300"});
     EXPECT_EQ(boxes.last().text, TCardUsers::NotFoundText);
     EXPECT_EQ(r.find(finds[2], "ZZZ", keys), QStringList{"100300"});  // past the end: the last row
+
+    // A list sorted by name still reads and changes cards by number.
+    module->table(ClientTable::User).setIndexName("I_STAFFN");
+    EXPECT_EQ(r.read("100100")->staffName, "NAME100100");
+    CardInput c = *r.read("100300");
+    c.staffName = "AAA";
+    boxes.answerNext(false);
+    ASSERT_TRUE(r.modify("100300", c));
+    EXPECT_EQ(r.read("100300")->staffName, "AAA");
+    EXPECT_EQ(r.read("100100")->staffName, "NAME100100");
 }
 
 GV_ON_BOTH_ENGINES(CardUserTest);

@@ -170,6 +170,8 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     });
     w.findCard();
     EXPECT_EQ(win.model().text(win.currentRow(), "T_CARDNO").trimmed(), "E7");
+    EXPECT_EQ(w.detail("Door Access")->text(), "01") << "read in any order";
+    EXPECT_EQ(w.detail("Start Date")->text(), "2019/01/01");
     EXPECT_TRUE(gv::test::saveWindowShot(win, QStringLiteral("gvclient-card-user.png")));
 
     // Batch add: the button shows progress and gets its caption back.
