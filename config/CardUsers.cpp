@@ -3,6 +3,7 @@
 #include "client/ClientTables.h"
 #include "client/GardovaDB.h"
 #include "common/Clock.h"
+#include "common/Dbf.h"
 #include "common/MessageBoxes.h"
 #include "common/db/Table.h"
 #include "download/CardLines.h"
@@ -343,6 +344,68 @@ QStringList TCardUsers::pickList(ClientTable table)
     for (; !t.eof(); t.next())
         names << t.fieldText(QStringLiteral("T_NAME")).trimmed();
     return names;
+}
+
+bool TCardUsers::mayExport()
+{
+    if (!m_module.table(ClientTable::User).isEmpty())
+        return true;
+    m_boxes.error(Title, NoExportRowsText);
+    return false;
+}
+
+bool TCardUsers::exportTo(const QString& path, const std::function<void(const QString&)>& progress)
+{
+    if (!mayExport())
+        return false;
+    struct Column {
+        const char* field;
+        int width;
+        const char* from;
+    };
+    static const Column columns[] = {
+        {"F_CARDNO", 6, "T_CARDNO"},   {"F_STAFF", 15, "T_STAFFC"},  {"F_NAME", 35, "T_STAFFN"},
+        {"F_DRACC", 2, "T_ACCESS"},    {"F_FLRACC", 2, "T_FLRACC"},  {"F_DEPT", 12, "T_DEPART"},
+        {"F_JOB", 12, "T_TITLE"},      {"F_ICNO", 14, "T_ICNO"},     {"F_SEX", 1, "T_SEX"},
+        {"F_VEHICLE", 20, "T_CARNO"},  {"F_ACTIVE", 1, "T_ACTIVE"},  {"F_BIRTHDAY", 10, "T_DOB"},
+        {"F_SDATE", 10, "T_SDATE"},    {"F_EDATE", 10, "T_EDATE"},   {"F_MISC1", 20, "T_MISC1"},
+        {"F_MISC2", 20, "T_MISC2"},    {"F_MISC3", 20, "T_MISC3"},   {"F_MISC4", 20, "T_MISC4"},
+    };
+    std::vector<dbf::Field> fields;
+    for (const Column& c : columns)
+        fields.push_back({QLatin1String(c.field), dbf::FieldType::Character, c.width, 0});
+    db::Table& users = m_module.table(ClientTable::User);
+    const int total = users.recordCount();
+    // A table of its own in the list's order: the grid keeps its row.
+    db::Table rows(m_module.database(), users.tableName());
+    rows.setIndexFieldNames(users.keyColumns());
+    rows.open();
+    std::vector<int> at;
+    for (const Column& c : columns)
+        at.push_back(rows.definition().columnIndex(QLatin1String(c.from)));
+    try {
+        dbf::removeTable(path);
+        dbf::Table out = dbf::Table::create(path, fields);
+        int n = 0;
+        std::vector<db::Table::PageRow> page = rows.pageAfter(nullptr, 256);
+        while (!page.empty()) {
+            for (const db::Table::PageRow& r : page) {
+                QStringList values;
+                for (int i : at)
+                    values << r.values.value(i).trimmed();
+                out.append(values);
+                if (progress)
+                    progress(QStringLiteral("Processing -> %1/%2").arg(++n).arg(total));
+            }
+            const db::Table::PageRow last = page.back();
+            page = rows.pageAfter(&last, 256);
+        }
+        out.close();
+    } catch (const dbf::DbfError& e) {
+        m_boxes.error(Title, e.message());
+        return false;
+    }
+    return true;
 }
 
 bool TCardUsers::askReload()

@@ -138,6 +138,16 @@ public:
     // "Card User - Total Record : n".
     QString caption();
 
+    // Export: every card user in the list's current order into a new dBASE
+    // table (any file of that name replaced); progress sees
+    // "Processing -> row/total". False after showing why.
+    static inline const QString NoExportRowsText = QStringLiteral("No Record Found !!");
+    static inline const QString ExportTitle = QStringLiteral("Export Card Holder Information To dBASE file");
+    static inline const QString ExportFilter = QStringLiteral("dBASE files (*.dbf)");
+    static inline const QString ExportProgressTitle = QStringLiteral("Data Exporting In Progress ... Please wait");
+    bool mayExport();
+    bool exportTo(const QString& path, const std::function<void(const QString&)>& progress = {});
+
     // Close: whether to reload the card list now.
     static inline const QString ReloadTitle = QStringLiteral("Reload Card");
     static inline const QString ReloadText = QStringLiteral("Do you want to refresh card holder list now?");

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -250,6 +251,7 @@ CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, 
     m_batchButton = m_window->addCommand(QStringLiteral("&Batch Add"), [this] { batchAdd(); });
     m_window->addCommand(QStringLiteral("&Find Card"), [this] { findCard(); });
     m_window->addCommand(QStringLiteral("&Sort Order"), [this] { sortOrder(); });
+    m_window->addCommand(QStringLiteral("&Export"), [this] { exportList(); });
 
     // The current card's particulars and photo.
     auto* panel = new QWidget(m_window.get());
@@ -384,6 +386,30 @@ void CardUserWindow::sortOrder()
     m_model->table().setIndexName(chosen < 0 ? QStringLiteral("I_CARDNO") : choices.at(size_t(chosen)).index);
     m_model->reload();
     m_window->setCurrentRow(m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void CardUserWindow::exportList()
+{
+    if (!m_rules.mayExport())
+        return;
+    QFileDialog files(m_window.get(), TCardUsers::ExportTitle, QString(), TCardUsers::ExportFilter);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setDefaultSuffix(QStringLiteral("DBF"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    if (m_ui.exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return;
+    // One progress window for the window's lifetime, hidden between exports.
+    if (!m_exportProgress) {
+        auto* progress = new QDialog(m_window.get());
+        progress->setWindowTitle(TCardUsers::ExportProgressTitle);
+        m_exportProgress = new QLabel(progress);
+        m_exportProgress->setMinimumWidth(320);
+        (new QVBoxLayout(progress))->addWidget(m_exportProgress);
+    }
+    QWidget* progress = m_exportProgress->window();
+    progress->show();
+    m_rules.exportTo(files.selectedFiles().front(), [this](const QString& line) { m_exportProgress->setText(line); });
+    progress->hide();
 }
 
 void CardUserWindow::closing()

@@ -124,6 +124,9 @@ public:
     void batchAdd();
     void findCard();
     void sortOrder();
+    void exportList();
+    // The progress window of the last export ("Processing -> row/total").
+    QLabel* exportProgress() const { return m_exportProgress; }
 
 private:
     std::optional<QStringList> edit(int row, bool adding);
@@ -141,6 +144,7 @@ private:
     std::vector<std::pair<QString, QLabel*>> m_details;
     QLabel* m_photo = nullptr;
     QPushButton* m_batchButton = nullptr;
+    QLabel* m_exportProgress = nullptr;
     std::function<void()> m_reloadCards;
 };
 

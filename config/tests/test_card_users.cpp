@@ -1,5 +1,7 @@
 #include "config/CardUsers.h"
+#include "common/Dbf.h"
 #include "config/tests/ConfigFixture71.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,34 @@ TEST_P(CardUserTest, ChoicesFollowTheCaptionsAndFindMovesToTheNearestRow)
     ASSERT_TRUE(r.modify("100300", c));
     EXPECT_EQ(r.read("100300")->staffName, "AAA");
     EXPECT_EQ(r.read("100100")->staffName, "NAME100100");
+}
+
+TEST_P(CardUserTest, ExportWritesTheListInItsOrderToADbaseTable)
+{
+    TCardUsers r = rules();
+    gv::test::TempDir out;
+    const QString path = out.path() + "/cards.dbf";
+    boxes.clear();
+    EXPECT_FALSE(r.exportTo(path));
+    EXPECT_EQ(lastError(), TCardUsers::NoExportRowsText);
+
+    addCard({QStringLiteral("100300")});
+    addCard({QStringLiteral("100100"), QStringLiteral("05")});
+    db::Table& users = module->table(ClientTable::User);
+    users.edit();  // the current row (100100): a name that sorts last
+    users.setFieldText("T_STAFFN", QString(35, u'x'));
+    users.post();
+    users.setIndexName("I_STAFFN");
+    QStringList steps;
+    ASSERT_TRUE(r.exportTo(path, [&](const QString& s) { steps << s; }));
+    EXPECT_EQ(steps, QStringList({"Processing -> 1/2", "Processing -> 2/2"}));
+    dbf::Table t = dbf::Table::open(path);
+    ASSERT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.fields().size(), 18u);
+    EXPECT_EQ(t.value(0, "F_CARDNO"), "100300");  // "NAME100300" before "xxx..."
+    EXPECT_EQ(t.value(1, "F_NAME"), QString(35, u'x'));
+    EXPECT_EQ(t.value(1, "F_DRACC"), "05");
+    EXPECT_EQ(t.value(1, "F_EDATE"), "2019/12/31");
 }
 
 GV_ON_BOTH_ENGINES(CardUserTest);

@@ -7,10 +7,12 @@
 #include "common/widgets/TableModel.h"
 #include "config/tests/ConfigFixture71.h"
 #include "testsupport/ScriptedDialogs.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/WindowShot.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +186,20 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     w.batchAdd();
     EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 5");
     EXPECT_EQ(win.button("&Batch Add")->text(), "&Batch Add");
+
+    // Export into the file chosen.
+    gv::test::TempDir out;
+    const QString path = out.path() + "/CARDS.DBF";
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& f = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(f.windowTitle(), "Export Card Holder Information To dBASE file");
+        f.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    w.exportList();
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_NE(w.exportProgress(), nullptr);
+    EXPECT_EQ(w.exportProgress()->text(), "Processing -> 5/5");
 }
 
 GV_ON_BOTH_ENGINES(Config74Windows);
