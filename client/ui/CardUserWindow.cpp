@@ -128,10 +128,18 @@ CardEditorDialog::CardEditorDialog(const CardInput& card, bool adding, bool card
     m_photo->setFixedSize(PhotoWidth, PhotoWidth * 4 / 3);
     m_photo->setFrameShape(QFrame::Box);
     showPicture(m_photo, card.photoBytes);
+    auto* load = new QPushButton(QStringLiteral("Load"), this);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load"), QString(),
+                                                          QStringLiteral("Bitmaps (*.bmp);;All files (*)"));
+        if (!file.isEmpty())
+            loadPhoto(file);
+    });
     auto* reset = new QPushButton(QStringLiteral("Reset"), this);
     connect(reset, &QPushButton::clicked, this, &CardEditorDialog::resetPhoto);
     auto* photoColumn = new QVBoxLayout;
     photoColumn->addWidget(m_photo);
+    photoColumn->addWidget(load);
     photoColumn->addWidget(reset);
     photoColumn->addStretch();
 

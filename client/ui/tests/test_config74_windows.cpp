@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 
@@ -141,6 +142,29 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     EXPECT_EQ(w.detail("End Date")->text(), "2099/12/31");
     EXPECT_EQ(notices.records.size(), 5);
     EXPECT_TRUE(sendData.jobs.empty());
+
+    // A loaded picture is stored on OK; Reset empties it.
+    gv::test::TempDir pictures;
+    const QString picture = pictures.path() + "/face.png";
+    {
+        QPixmap p(20, 30);
+        p.fill(Qt::red);
+        ASSERT_TRUE(p.save(picture));
+    }
+    for (const bool reset : {false, true}) {
+        dialogs.steps.push_back([&](QDialog& d) {
+            auto& e = dynamic_cast<CardEditorDialog&>(d);
+            if (reset)
+                e.resetPhoto();
+            else
+                EXPECT_TRUE(e.loadPhoto(picture));
+            return int(QDialog::Accepted);
+        });
+        boxes.answerNext(false);
+        win.modifyRow();
+        EXPECT_EQ(w.rules().read("100200")->photoBytes.isEmpty(), reset);
+        EXPECT_EQ(w.photo()->pixmap().isNull(), reset);
+    }
 
     // Modify: a real number is fixed, an "E" number is not.
     for (const char* card : {"100100", "E7"}) {
