@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "common/Dbf.h"
 #include "common/MessageBoxes.h"
+#include "common/ToneOutput.h"
 #include "common/db/Table.h"
 #include "download/CardLines.h"
 #include "download/Lines.h"
@@ -264,8 +265,11 @@ int TCardUsers::batchAdd(int from, int to, const std::function<void(const QStrin
         m_changed = true;
         const QString record = noticeRecord(u'A', cardNo, QStringLiteral("NAME") + cardNo, QStringLiteral("MD"),
                                             QStringLiteral("EDP"), {}, {}, {}, {});
-        if (!m_notices.send(record, true))
+        if (!m_notices.send(record, true)) {
+            if (m_tones)
+                m_tones->systemBeep();
             m_notices.send(record, false);
+        }
     }
     return added;
 }
@@ -332,7 +336,7 @@ QStringList TCardUsers::cardLines(const QString& cardNo, SendOp operation)
 bool LinkCardUserNotices::send(const QString& record, bool wait)
 {
     const link::CommandReply reply = m_link.sendCommand(QLatin1String(Command), record, wait);
-    return !wait || reply.ok;
+    return !wait || reply.received;
 }
 
 QStringList TCardUsers::pickList(ClientTable table)

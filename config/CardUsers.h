@@ -16,6 +16,7 @@
 namespace gv {
 class IClock;
 class IMessageBoxes;
+class IToneOutput;
 }
 namespace gv::client {
 class TGardovaDB;
@@ -55,7 +56,8 @@ struct CardInput {
 class ICardUserNotices {
 public:
     virtual ~ICardUserNotices() = default;
-    // Whether the server answered (always true when not waiting).
+    // Whether the server answered (always true when not waiting); any
+    // answer counts: the server's reply carries no verdict on the card.
     virtual bool send(const QString& record, bool wait) = 0;
 };
 
@@ -153,6 +155,9 @@ public:
     static inline const QString ReloadText = QStringLiteral("Do you want to refresh card holder list now?");
     bool askReload();
 
+    // The beep of a batch-add notice that got no answer.
+    void setTones(IToneOutput* tones) { m_tones = tones; }
+
     // Set by every add, modification, delete and batch add.
     bool changed() const { return m_changed; }
 
@@ -169,6 +174,7 @@ private:
     const IClock& m_clock;
     ICardUserNotices& m_notices;
     download::ISendData& m_send;
+    IToneOutput* m_tones = nullptr;
     bool m_changed = false;
 };
 

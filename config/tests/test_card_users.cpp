@@ -1,6 +1,7 @@
 #include "config/CardUsers.h"
 #include "common/Dbf.h"
 #include "config/tests/ConfigFixture71.h"
+#include "testsupport/RecordingTones.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,8 @@ TEST_P(CardUserTest, BatchAddSkipsPresentNumbersAndResendsALostNotice)
 {
     addCard({QStringLiteral("000011")});
     TCardUsers r = rules();
+    gv::test::RecordingTones tones;
+    r.setTones(&tones);
     cardNotices.answer = false;
     QStringList shown;
     EXPECT_EQ(r.batchAdd(10, 12, [&](const QString& n) { shown << n; }), 2);
@@ -219,6 +222,11 @@ TEST_P(CardUserTest, BatchAddSkipsPresentNumbersAndResendsALostNotice)
     EXPECT_TRUE(cardNotices.sent[0].second);
     EXPECT_FALSE(cardNotices.sent[1].second);
     EXPECT_EQ(cardNotices.sent[0].first, cardNotices.sent[1].first);
+    EXPECT_EQ(tones.systemBeeps, 2);
+    cardNotices.answer = true;
+    EXPECT_EQ(r.batchAdd(13, 13), 1);
+    EXPECT_EQ(cardNotices.sent.size(), 5u) << "an answered notice goes once";
+    EXPECT_EQ(tones.systemBeeps, 2);
     EXPECT_TRUE(sendData.jobs.empty());
     EXPECT_EQ(r.batchAdd(20, 19), 0);
 }

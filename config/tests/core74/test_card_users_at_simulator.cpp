@@ -72,5 +72,14 @@ TEST_F(CardUsersAtSimulator, SwipesFollowTheSentCard)
     EXPECT_EQ(sendData->failures, 0);
 }
 
+TEST_F(CardUsersAtSimulator, TheServerAnswersTheCardNoticeWhenAsked)
+{
+    LinkCardUserNotices notices(*link);
+    const QString record = TCardUsers::noticeRecord(u'A', QStringLiteral("000010"), QStringLiteral("NAME000010"),
+                                                    QStringLiteral("MD"), QStringLiteral("EDP"), {}, {}, {}, {});
+    EXPECT_TRUE(notices.send(record, true));
+    EXPECT_TRUE(notices.send(record, false));
+}
+
 }  // namespace
 }  // namespace gv::config
