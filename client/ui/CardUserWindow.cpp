@@ -253,9 +253,11 @@ CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, 
         const QString card = row < 0 ? QString() : m_model->text(row, QStringLiteral("T_CARDNO"));
         if (!m_rules.remove(card))
             return std::nullopt;
-        updateCaption();
+        cardsChanged();
         return QStringList{};
     });
+    QObject::connect(m_window->button(QStringLiteral("&Refresh")), &QPushButton::clicked, m_window.get(),
+                     [this] { refreshList(); });
     m_batchButton = m_window->addCommand(QStringLiteral("&Batch Add"), [this] { batchAdd(); });
     m_window->addCommand(QStringLiteral("&Find Card"), [this] { findCard(); });
     m_window->addCommand(QStringLiteral("&Sort Order"), [this] { sortOrder(); });
@@ -306,6 +308,21 @@ void CardUserWindow::updateCaption()
     m_window->setWindowTitle(m_rules.caption());
 }
 
+void CardUserWindow::cardsChanged()
+{
+    updateCaption();
+    if (m_cardsChanged)
+        m_cardsChanged();
+}
+
+void CardUserWindow::refreshList()
+{
+    m_model->table().setIndexName(QStringLiteral("I_CARDNO"));
+    m_model->reload();
+    m_window->setCurrentRow(m_model->rowCount() > 0 ? 0 : -1);
+    updateCaption();
+}
+
 void CardUserWindow::showCurrent()
 {
     const int row = m_window->currentRow();
@@ -349,7 +366,7 @@ std::optional<QStringList> CardUserWindow::edit(int row, bool adding)
     const CardInput typed = dialog.input();
     if (!(adding ? m_rules.add(typed) : m_rules.modify(storedCard, typed)))
         return std::nullopt;
-    updateCaption();
+    cardsChanged();
     const bool renumbered = adding || TCardUsers::cardNoEditable(storedCard);
     const QString card2 = renumbered ? TCardUsers::normalizedCard(typed.cardNo) : storedCard;
     // The key of the row in the grid's order.
@@ -368,7 +385,7 @@ void CardUserWindow::batchAdd()
     m_batchButton->setText(caption);
     if (added > 0) {
         m_model->reload();
-        updateCaption();
+        cardsChanged();
     }
 }
 

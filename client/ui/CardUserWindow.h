@@ -119,8 +119,12 @@ public:
     QLabel* photo() const { return m_photo; }
     // Runs on Close when the card list should be reloaded (the card cache window).
     void setReloadCards(std::function<void()> reload) { m_reloadCards = std::move(reload); }
+    // Runs after every change to the card users (the main window's card lists).
+    void setCardsChanged(std::function<void()> changed) { m_cardsChanged = std::move(changed); }
     int exec();
 
+    // Back to the card-number order, from the first card.
+    void refreshList();
     void batchAdd();
     void findCard();
     void sortOrder();
@@ -132,6 +136,7 @@ private:
     std::optional<QStringList> edit(int row, bool adding);
     void showCurrent();
     void updateCaption();
+    void cardsChanged();
     void closing();
     CardPickLists pickLists();
 
@@ -146,6 +151,7 @@ private:
     QPushButton* m_batchButton = nullptr;
     QLabel* m_exportProgress = nullptr;
     std::function<void()> m_reloadCards;
+    std::function<void()> m_cardsChanged;
 };
 
 }  // namespace gv::client

@@ -113,6 +113,8 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     addCard({QStringLiteral("100100")});
     NoCardNotices notices;
     CardUserWindow w(*module, context(), clock, notices, sendData);
+    int changes = 0;
+    w.setCardsChanged([&] { ++changes; });
     ui::ListEditorWindow& win = w.window();
     EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 2");
     EXPECT_FALSE(win.grid()->isColumnHidden(6));
@@ -209,7 +211,13 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     });
     w.batchAdd();
     EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 5");
+    EXPECT_EQ(changes, 4) << "add, two photo changes, batch add";
     EXPECT_EQ(win.button("&Batch Add")->text(), "&Batch Add");
+
+    // Refresh goes back to the card-number order.
+    win.button("&Refresh")->click();
+    EXPECT_EQ(win.model().text(0, "T_CARDNO").trimmed(), "100099");
+    EXPECT_EQ(win.currentRow(), 0);
 
     // Export into the file chosen.
     gv::test::TempDir out;
