@@ -5,7 +5,9 @@
 #include "common/widgets/ListEditorWindow.h"
 #include "common/widgets/TableModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -226,6 +228,49 @@ CardChoiceDialog::CardChoiceDialog(const QString& caption, const std::vector<con
     layout->addWidget(okCancel(this));
 }
 
+PhotoPanel::PhotoPanel(QWidget* grid, QWidget* parent)
+    : QWidget(parent), m_grid(grid), m_picture(new QLabel(this)), m_strip(new QLabel(QStringLiteral("<"), this)),
+      m_autoHide(new QCheckBox(QStringLiteral("Auto Hide"), this))
+{
+    m_picture->setFixedSize(PhotoWidth, PhotoWidth * 4 / 3);
+    m_picture->setFrameShape(QFrame::Box);
+    m_strip->setAlignment(Qt::AlignCenter);
+    m_strip->hide();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_picture);
+    column->addWidget(m_strip);
+    column->addWidget(m_autoHide);
+    setFixedWidth(OpenWidth);
+    setMouseTracking(true);
+    m_grid->setMouseTracking(true);
+    m_grid->installEventFilter(this);
+    installEventFilter(this);
+    connect(m_autoHide, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            setOpen(true);
+    });
+}
+
+bool PhotoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool moved = event->type() == QEvent::MouseMove || event->type() == QEvent::Enter;
+    if (moved && m_autoHide->isChecked())
+        setOpen(watched != m_grid);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhotoPanel::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    m_picture->setVisible(open);
+    m_autoHide->setVisible(open);
+    m_strip->setVisible(!open);
+    setFixedWidth(open ? OpenWidth : StripWidth);
+}
+
 CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, const IClock& clock,
                                config::ICardUserNotices& notices, download::ISendData& send, QWidget* parent)
     : m_module(module), m_ui(ui), m_rules(module, ui.boxes(), clock, notices, send)
@@ -272,13 +317,11 @@ CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, 
         details->addRow(QString::fromLatin1(caption), value);
         m_details.emplace_back(QString::fromLatin1(caption), value);
     }
-    m_photo = new QLabel(panel);
-    m_photo->setFixedSize(PhotoWidth, PhotoWidth * 4 / 3);
-    m_photo->setFrameShape(QFrame::Box);
+    m_photoPanel = new PhotoPanel(m_window->grid()->viewport(), panel);
     auto* row = new QHBoxLayout(panel);
     row->addLayout(details);
     row->addStretch();
-    row->addWidget(m_photo);
+    row->addWidget(m_photoPanel);
     m_window->addPanel(panel);
 
     QObject::connect(m_window->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, m_window.get(),
@@ -336,7 +379,7 @@ void CardUserWindow::showCurrent()
                : QStringList();
     for (size_t i = 0; i < m_details.size(); ++i)
         m_details[i].second->setText(values.value(int(i)));
-    showPicture(m_photo, stored ? stored->photoBytes : QByteArray());
+    showPicture(m_photoPanel->picture(), stored ? stored->photoBytes : QByteArray());
 }
 
 CardPickLists CardUserWindow::pickLists()

@@ -105,6 +105,32 @@ private:
     QLineEdit* m_value = nullptr;
 };
 
+// The photo panel that, with "Auto Hide" ticked, shrinks to a strip marked
+// "<" while the mouse moves over the grid and opens when it moves over the panel.
+class PhotoPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int OpenWidth = 118;
+    static constexpr int StripWidth = 10;
+
+    PhotoPanel(QWidget* grid, QWidget* parent = nullptr);
+    QLabel* picture() const { return m_picture; }
+    QCheckBox* autoHide() const { return m_autoHide; }
+    bool isOpen() const { return m_open; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setOpen(bool open);
+
+    QWidget* m_grid;
+    QLabel* m_picture;
+    QLabel* m_strip;
+    QCheckBox* m_autoHide;
+    bool m_open = true;
+};
+
 // "Card User": the card list (paged, so a large list opens at once) with
 // the current card's particulars and photo beside it.
 class CardUserWindow {
@@ -116,7 +142,8 @@ public:
     ui::ListEditorWindow& window() const { return *m_window; }
     config::TCardUsers& rules() { return m_rules; }
     QLabel* detail(const QString& caption) const;
-    QLabel* photo() const { return m_photo; }
+    QLabel* photo() const { return m_photoPanel->picture(); }
+    PhotoPanel* photoPanel() const { return m_photoPanel; }
     // Runs on Close when the card list should be reloaded (the card cache window).
     void setReloadCards(std::function<void()> reload) { m_reloadCards = std::move(reload); }
     // Runs after every change to the card users (the main window's card lists).
@@ -147,7 +174,7 @@ private:
     std::unique_ptr<ui::TableModel> m_model;
     std::unique_ptr<ui::ListEditorWindow> m_window;
     std::vector<std::pair<QString, QLabel*>> m_details;
-    QLabel* m_photo = nullptr;
+    PhotoPanel* m_photoPanel = nullptr;
     QPushButton* m_batchButton = nullptr;
     QLabel* m_exportProgress = nullptr;
     std::function<void()> m_reloadCards;

@@ -10,7 +10,10 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/WindowShot.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
@@ -213,6 +216,20 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     EXPECT_EQ(win.windowTitle(), "Card User - Total Record : 5");
     EXPECT_EQ(changes, 4) << "add, two photo changes, batch add";
     EXPECT_EQ(win.button("&Batch Add")->text(), "&Batch Add");
+
+    // Auto Hide: a strip over the grid, open again over the panel.
+    PhotoPanel* panel = w.photoPanel();
+    QMouseEvent overGrid(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(win.grid()->viewport(), &overGrid);
+    EXPECT_TRUE(panel->isOpen()) << "not while Auto Hide is off";
+    panel->autoHide()->setChecked(true);
+    QCoreApplication::sendEvent(win.grid()->viewport(), &overGrid);
+    EXPECT_FALSE(panel->isOpen());
+    EXPECT_EQ(panel->maximumWidth(), PhotoPanel::StripWidth);
+    QMouseEvent overPanel(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &overPanel);
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_EQ(panel->maximumWidth(), PhotoPanel::OpenWidth);
 
     // Refresh goes back to the card-number order.
     win.button("&Refresh")->click();
