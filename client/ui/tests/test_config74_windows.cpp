@@ -136,6 +136,7 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
         e.staffNameEdit()->setText("Ann Lee");
         e.enableButton()->click();
         EXPECT_EQ(e.enableButton()->text(), "No");
+        EXPECT_TRUE(gv::test::saveWindowShot(e, QStringLiteral("gvclient-card-editor.png")));
         return int(QDialog::Accepted);
     });
     boxes.answerNext(false);
