@@ -54,6 +54,14 @@ TEST_F(CardUsersAtSimulator, SwipesFollowTheSentCard)
     clientBoxes.answerNext(true);
     ASSERT_TRUE(users.add(c));
     EXPECT_EQ(notices.records.size(), 5);
+    // Access level, pin, expiry and disable flags as the controller took them.
+    const struct {
+        const char* command;
+        QString data;
+    } lines[] = {{"A0", card + "05"}, {"D0", card + "0000"}, {"F0", card + "0"}, {"E0", card + "0"}};
+    for (const auto& l : lines)
+        EXPECT_EQ(sim.execute(QStringLiteral("received 0 1 ") + QLatin1String(l.command)),
+                  QLatin1String(l.command) + u' ' + l.data);
     const QDateTime at(QDate::currentDate(), QTime(10, 0));
     EXPECT_EQ(swipe(0, 1, card, at).code, u"C0");
 
