@@ -113,6 +113,11 @@ void ListEditorWindow::enablePrint(Print print)
     addButton(m_buttons, QStringLiteral("&Print"), std::move(print));
 }
 
+QPushButton* ListEditorWindow::addCommand(const QString& text, std::function<void()> onClick)
+{
+    return addButton(m_buttons, text, std::move(onClick));
+}
+
 void ListEditorWindow::addPanel(QWidget* panel)
 {
     auto* box = static_cast<QVBoxLayout*>(layout());

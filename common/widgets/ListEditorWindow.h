@@ -69,6 +69,8 @@ public:
     void enableFind(const QString& caption);
     // Shows "&Print".
     void enablePrint(Print print);
+    // A further button of the window's own (before "&Close").
+    QPushButton* addCommand(const QString& text, std::function<void()> onClick);
     // A widget between the grid and the buttons (a panel about the current row).
     void addPanel(QWidget* panel);
     // Enables the buttons after the menu rights and whether a row is current.
