@@ -11,13 +11,16 @@
 #include "client/PasswordChange.h"
 #include "client/ui/AccessLevelWindow.h"
 #include "client/ui/AntiPassbackWindow.h"
+#include "client/ui/CardUserWindow.h"
 #include "client/ui/ControllerListWindow.h"
+#include "client/ui/DepartmentWindow.h"
 #include "client/ui/DoorListWindow.h"
 #include "client/ui/DoorSettingWindow.h"
 #include "client/ui/FloorAccessWindow.h"
 #include "client/ui/FloorZoneWindow.h"
 #include "client/ui/GlobalDoorSettingWindow.h"
 #include "client/ui/InterlockWindow.h"
+#include "client/ui/JobTitleWindow.h"
 #include "client/ui/SiteListWindow.h"
 #include "client/ui/ChangePasswordDialog.h"
 #include "client/ui/ChangePinWindow.h"
@@ -39,6 +42,7 @@
 #include "client/ui/TransmitParamWindow.h"
 #include "client/ui/UpdateCardInfoWindow.h"
 #include "common/ExceptionGuard.h"
+#include "config/CardUsers.h"
 #include "config/ControllerNotices.h"
 #include "config/TimeSetCache.h"
 #include "common/FileModes.h"
@@ -206,6 +210,9 @@ int runClient(int& argc, char** argv)
 
     std::function<void()> doorsChanged;       // security on or off went out
     std::function<void(bool)> monitorRunning;  // the live monitor stops at a log-out, starts again after the log-in
+    std::function<void()> reloadCardMemory;    // the card-cache reload window
+    std::function<void()> cardUsersChanged;    // the main window's card-user lists
+    IToneOutput* tones = nullptr;              // the live monitor's tone output
     // The send-data window over the logged-in link, for the span of one use.
     const auto withSendData = [&](const std::function<void(download::ISendData&)>& use) {
         link::ClientLink* l = links.link();
@@ -356,6 +363,35 @@ int runClient(int& argc, char** argv)
             ui.exec(w);
         });
     });
+    catalogue.add(QStringLiteral("Data/Card Users/Department"), [&] {
+        DepartmentWindow w(module, ui, &window);
+        w.exec();
+    });
+    catalogue.add(QStringLiteral("Data/Card Users/Job Title"), [&] {
+        JobTitleWindow w(module, ui, &window);
+        w.exec();
+    });
+    catalogue.add(QStringLiteral("Data/Card Users/Card User List"), [&] {
+        link::ClientLink* l = links.link();
+        if (!l) {
+            boxes.error(kTitle, QStringLiteral("Not connected to the server."));
+            return;
+        }
+        config::LinkCardUserNotices notices(*l);
+        withSendData([&](download::ISendData& send) {
+            CardUserWindow w(module, ui, SystemClock::instance(), notices, send, &window);
+            w.rules().setTones(tones);
+            w.setReloadCards([&] {
+                if (reloadCardMemory)
+                    reloadCardMemory();
+            });
+            w.setCardsChanged([&] {
+                if (cardUsersChanged)
+                    cardUsersChanged();
+            });
+            w.exec();
+        });
+    });
     catalogue.add(QStringLiteral("Data/Card Users/Door Accessibility"), [&] {
         withSendData([&](download::ISendData& send) {
             AccessLevelWindow w(module, ui, send, timeSetCache, &window);
@@ -436,15 +472,18 @@ int runClient(int& argc, char** argv)
         withSendData([&](download::ISendData& send) { done = send.run(job); });
         return done;
     });
-    BeepToneOutput tones;
+    BeepToneOutput toneOutput;
+    tones = &toneOutput;
     ClientLinkMonitor monitorLink(*links.link());
     DataModuleMonitorTables monitorTables(module);
-    TClientMonitor monitor(monitorLink, monitorTables, tones);
+    TClientMonitor monitor(monitorLink, monitorTables, toneOutput);
     TDoorCommands doorCommands(sendData, monitorTables);
     TOnlinePhoto onlinePhoto(monitorTables, folder);
     LiveMonitor live(window, monitor, monitorTables, doorCommands, onlinePhoto, catalogue, ui, folder);
     live.setTranslator(language.translator());
     doorsChanged = [&live] { live.refreshDoorList(); };
+    reloadCardMemory = [&live] { live.reloadCards(); };
+    cardUsersChanged = [&live] { live.refreshCardUsers(); };
     monitorRunning = [&live](bool run) { run ? live.start() : live.stop(); };
     live.setReloadCards([&] {
         LinkCardCachePort port(links.link(), [&monitor] { return monitor.running(); });
