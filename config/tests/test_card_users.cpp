@@ -4,6 +4,8 @@
 #include "testsupport/RecordingTones.h"
 #include "testsupport/TempDir.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace gv::config::test {
@@ -300,6 +302,39 @@ TEST_P(CardUserTest, ExportWritesTheListInItsOrderToADbaseTable)
     EXPECT_EQ(t.value(1, "F_NAME"), QString(35, u'x'));
     EXPECT_EQ(t.value(1, "F_DRACC"), "05");
     EXPECT_EQ(t.value(1, "F_EDATE"), "2019/12/31");
+}
+
+// An independent reader (Python's dbfread, Debian python3-dbfread) sees the
+// export's columns with their names and widths, and the rows as written.
+TEST_P(CardUserTest, ExportReadsBackInAnotherDbaseReader)
+{
+    TCardUsers r = rules();
+    CardInput c = card(QStringLiteral("100200"));
+    c.staffName = QStringLiteral("O'Hara \"Jo\"");
+    boxes.answerNext(false);
+    ASSERT_TRUE(r.add(c));
+    gv::test::TempDir out;
+    const QString path = out.path() + "/cards.dbf";
+    ASSERT_TRUE(r.exportTo(path));
+
+    const char* script = R"(
+import sys
+from dbfread import DBF
+t = DBF(sys.argv[1], encoding='cp1252')
+print(';'.join('%s %s %d' % (f.name, f.type, f.length) for f in t.fields))
+for row in t:
+    print(row['F_CARDNO'] + '|' + row['F_NAME'])
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "F_CARDNO C 6;F_STAFF C 15;F_NAME C 35;F_DRACC C 2;F_FLRACC C 2;F_DEPT C 12;F_JOB C 12;"
+                        "F_ICNO C 14;F_SEX C 1;F_VEHICLE C 20;F_ACTIVE C 1;F_BIRTHDAY C 10;F_SDATE C 10;"
+                        "F_EDATE C 10;F_MISC1 C 20;F_MISC2 C 20;F_MISC3 C 20;F_MISC4 C 20");
+    EXPECT_EQ(lines[1], "100200|O'Hara \"Jo\"");
 }
 
 GV_ON_BOTH_ENGINES(CardUserTest);
