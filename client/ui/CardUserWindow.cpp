@@ -1,9 +1,12 @@
 #include "client/ui/CardUserWindow.h"
 
 #include "client/GardovaDB.h"
+#include "client/ui/AccessLevelWindow.h"
+#include "client/ui/FloorAccessWindow.h"
 #include "common/db/Table.h"
 #include "common/widgets/ListEditorWindow.h"
 #include "common/widgets/TableModel.h"
+#include "config/TimeSetCache.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,9 +320,18 @@ CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, 
         details->addRow(QString::fromLatin1(caption), value);
         m_details.emplace_back(QString::fromLatin1(caption), value);
     }
+    auto* levelButtons = new QVBoxLayout;
+    auto* doorAccess = new QPushButton(QStringLiteral("D&oor Access"), panel);
+    auto* floorAccess = new QPushButton(QStringLiteral("F&loor Access"), panel);
+    QObject::connect(doorAccess, &QPushButton::clicked, m_window.get(), [this] { showDoorAccess(); });
+    QObject::connect(floorAccess, &QPushButton::clicked, m_window.get(), [this] { showFloorAccess(); });
+    levelButtons->addWidget(doorAccess);
+    levelButtons->addWidget(floorAccess);
+    levelButtons->addStretch();
     m_photoPanel = new PhotoPanel(m_window->grid()->viewport(), panel);
     auto* row = new QHBoxLayout(panel);
     row->addLayout(details);
+    row->addLayout(levelButtons);
     row->addStretch();
     row->addWidget(m_photoPanel);
     m_window->addPanel(panel);
@@ -336,6 +348,23 @@ CardUserWindow::~CardUserWindow() = default;
 int CardUserWindow::exec()
 {
     return m_ui.exec(*m_window);
+}
+
+void CardUserWindow::showDoorAccess()
+{
+    if (!m_timeSets)
+        m_timeSets = std::make_unique<config::TTimeSetCache>(m_module);
+    const auto picker =
+        makeSelectAccessibilityWindow(m_module, m_ui, *m_timeSets, detail(QStringLiteral("Door Access"))->text(),
+                                      m_window.get());
+    m_ui.exec(*picker);
+}
+
+void CardUserWindow::showFloorAccess()
+{
+    const auto picker = makeFloorAccessPicker(m_module, m_ui, detail(QStringLiteral("Floor Access"))->text(),
+                                              m_window.get());
+    m_ui.exec(*picker);
 }
 
 QLabel* CardUserWindow::detail(const QString& caption) const

@@ -25,6 +25,10 @@ class ListEditorWindow;
 class TableModel;
 }
 
+namespace gv::config {
+class TTimeSetCache;
+}
+
 namespace gv::client {
 
 class TGardovaDB;
@@ -158,6 +162,10 @@ public:
     void exportList();
     // The progress window of the last export ("Processing -> row/total").
     QLabel* exportProgress() const { return m_exportProgress; }
+    // "D&oor Access" / "F&loor Access": the level picker on the current
+    // card's level, to look at (the choice is not used).
+    void showDoorAccess();
+    void showFloorAccess();
 
 private:
     std::optional<QStringList> edit(int row, bool adding);
@@ -179,6 +187,7 @@ private:
     QLabel* m_exportProgress = nullptr;
     std::function<void()> m_reloadCards;
     std::function<void()> m_cardsChanged;
+    std::unique_ptr<config::TTimeSetCache> m_timeSets;  // for the door picker's time zones
 };
 
 }  // namespace gv::client

@@ -1,5 +1,6 @@
 #include "client/ClientTables.h"
 #include "client/GardovaDB.h"
+#include "client/ui/AccessLevelWindow.h"
 #include "client/ui/CardUserWindow.h"
 #include "client/ui/DepartmentWindow.h"
 #include "client/ui/JobTitleWindow.h"
@@ -250,6 +251,24 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     EXPECT_TRUE(QFile::exists(path));
     ASSERT_NE(w.exportProgress(), nullptr);
     EXPECT_EQ(w.exportProgress()->text(), "Processing -> 5/5");
+}
+
+TEST_P(Config74Windows, LevelButtonsShowThePickersOnTheCurrentCardsLevels)
+{
+    addCard({QStringLiteral("100100"), QStringLiteral("00"), QStringLiteral("01")});
+    NoCardNotices notices;
+    CardUserWindow w(*module, context(), clock, notices, sendData);
+    ASSERT_EQ(w.detail(QStringLiteral("Door Access"))->text(), "00");
+    QStringList seen;  // caption and the level each picker opened on
+    const auto look = [&seen](QDialog& d) {
+        seen << d.windowTitle() + u':' + dynamic_cast<LevelPickerDialog&>(d).selectedCode();
+        return int(QDialog::Rejected);
+    };
+    dialogs.steps = {look, look};
+    w.showDoorAccess();
+    w.showFloorAccess();
+    EXPECT_EQ(seen, QStringList({"Select Accessibility:00", "Floor Access:01"}));
+    EXPECT_TRUE(dialogs.steps.empty());
 }
 
 GV_ON_BOTH_ENGINES(Config74Windows);
