@@ -1,6 +1,6 @@
 // The table model over a card-user table: opening it and reading its first
-// screen with 100,000 rows against 1,000 rows, and finding a card against a
-// bare indexed SELECT of the same columns. PostgreSQL runs when GV_TEST_PG_*
+// screen with 100,000 rows against 1,000 rows, opening it sorted by name and
+// finding a card against bare indexed SELECTs of the same columns. PostgreSQL runs when GV_TEST_PG_*
 // are set. The ratios are printed at the end.
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -144,10 +144,10 @@ std::vector<ModelColumn> modelColumns()
     return cols;
 }
 
-std::unique_ptr<Table> openUsers(Database& db)
+std::unique_ptr<Table> openUsers(Database& db, const QString& index = QStringLiteral("I_CARDNO"))
 {
     auto t = std::make_unique<Table>(db, QStringLiteral("CUSERCS"));
-    t->setIndexName(QStringLiteral("I_CARDNO"));
+    t->setIndexName(index);
     t->setFieldNames(gridColumns());
     t->open();
     return t;
@@ -169,6 +169,52 @@ void BM_OpenFirstScreen(benchmark::State& state)
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
                 benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    }
+}
+
+// The card-user list sorted by name: the table on the name index, the
+// model and its first screen, with 100,000 rows.
+void BM_OpenByName(benchmark::State& state)
+{
+    Database* db = g_dbs->get(int(state.range(0)), kLarge);
+    if (!db) {
+        state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
+        return;
+    }
+    for (auto _ : state) {
+        auto users = openUsers(*db, QStringLiteral("I_STAFFN"));
+        TableModel model(*users, modelColumns());
+        if (model.rowCount() != kScreen)
+            state.SkipWithError("short first screen");
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    }
+}
+
+// Its baseline: the first screen in name order by one bare SELECT.
+void BM_BareByName(benchmark::State& state)
+{
+    Database* db = g_dbs->get(int(state.range(0)), kLarge);
+    if (!db) {
+        state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
+        return;
+    }
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM CUSERCS ORDER BY T_STAFFN, T_CARDNO LIMIT %2")
+                  .arg(gridColumns().join(QStringLiteral(", ")))
+                  .arg(kScreen));
+    for (auto _ : state) {
+        if (!q.exec())
+            state.SkipWithError("select failed");
+        int rows = 0;
+        for (; q.next(); ++rows)
+            for (int c = 0; c < int(gridColumns().size()); ++c)
+                benchmark::DoNotOptimize(q.value(c).toString());
+        if (rows < kScreen)
+            state.SkipWithError("short screen");
+        q.finish();
     }
 }
 
@@ -267,6 +313,8 @@ void BM_BareSelect(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenFirstScreen)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->ArgNames({"pg", "rows"});
+BENCHMARK(BM_OpenByName)->Arg(0)->Arg(1)->ArgName("pg");
+BENCHMARK(BM_BareByName)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_ModelFind)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_BareSelect)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_ModelFindScreen)->Arg(0)->Arg(1)->ArgName("pg");
@@ -289,6 +337,8 @@ public:
             const std::string p = pg;
             ratio("open + first screen, 100,000 / 1,000 rows", "BM_OpenFirstScreen/pg:" + p + "/rows:100000",
                   "BM_OpenFirstScreen/pg:" + p + "/rows:1000", p);
+            ratio("open sorted by name + first screen, model / bare SELECT", "BM_OpenByName/pg:" + p,
+                  "BM_BareByName/pg:" + p, p);
             ratio("find a card, model / bare SELECT", "BM_ModelFind/pg:" + p, "BM_BareSelect/pg:" + p, p);
             ratio("find a card and fill the screen, model / bare SELECT", "BM_ModelFindScreen/pg:" + p,
                   "BM_BareScreen/pg:" + p, p);
