@@ -244,9 +244,13 @@ int TCardUsers::batchAdd(int from, int to, const std::function<void(const QStrin
     int added = 0;
     const QString today = dateText(m_clock.now().date());
     db::Table& t = m_module.table(ClientTable::User);
+    // One look-up table for the whole range: opening one per card reads a page each time.
+    db::Table look(m_module.database(), t.tableName());
+    look.setIndexName(QStringLiteral("I_CARDNO"));
+    look.open();
     for (int n = from; n <= to; ++n) {
         const QString cardNo = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        if (exists(cardNo))
+        if (look.findKey({cardNo}))
             continue;
         if (progress)
             progress(cardNo);

@@ -1,5 +1,5 @@
 // The table model over a card-user table: opening it and reading its first
-// screen with 100,000 rows against 1,000 rows, opening it sorted by name and
+// screen with 100,000 rows against 1,000 rows, sorting it by name and
 // finding a card against bare indexed SELECTs of the same columns. PostgreSQL runs when GV_TEST_PG_*
 // are set. The ratios are printed at the end.
 #include "common/db/Database.h"
@@ -172,40 +172,53 @@ void BM_OpenFirstScreen(benchmark::State& state)
     }
 }
 
-// The card-user list sorted by name: the table on the name index, the
-// model and its first screen, with 100,000 rows.
-void BM_OpenByName(benchmark::State& state)
+// "Sort Order" on the open card-user list (100,000 rows): the table to the
+// name index and the grid's first screen, then back to the card number.
+void BM_SortByName(benchmark::State& state)
 {
     Database* db = g_dbs->get(int(state.range(0)), kLarge);
     if (!db) {
         state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
         return;
     }
-    for (auto _ : state) {
-        auto users = openUsers(*db, QStringLiteral("I_STAFFN"));
-        TableModel model(*users, modelColumns());
+    auto users = openUsers(*db);
+    TableModel model(*users, modelColumns());
+    const auto screen = [&] {
         if (model.rowCount() != kScreen)
             state.SkipWithError("short first screen");
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
                 benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    };
+    for (auto _ : state) {
+        users->setIndexName(QStringLiteral("I_STAFFN"));
+        model.reload();
+        screen();
+        users->setIndexName(QStringLiteral("I_CARDNO"));
+        model.reload();
+        screen();
     }
 }
 
-// Its baseline: the first screen in name order by one bare SELECT.
-void BM_BareByName(benchmark::State& state)
+// Its baseline: the same two first screens by bare prepared SELECTs.
+void BM_BareSorts(benchmark::State& state)
 {
     Database* db = g_dbs->get(int(state.range(0)), kLarge);
     if (!db) {
         state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
         return;
     }
-    QSqlQuery q(db->connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM CUSERCS ORDER BY T_STAFFN, T_CARDNO LIMIT %2")
-                  .arg(gridColumns().join(QStringLiteral(", ")))
-                  .arg(kScreen));
-    for (auto _ : state) {
+    const auto prepare = [&](const QString& order) {
+        auto q = std::make_unique<QSqlQuery>(db->connection());
+        q->setForwardOnly(true);
+        q->prepare(QStringLiteral("SELECT %1 FROM CUSERCS ORDER BY %2 LIMIT %3")
+                       .arg(gridColumns().join(QStringLiteral(", ")), order)
+                       .arg(kScreen));
+        return q;
+    };
+    const auto byName = prepare(QStringLiteral("T_STAFFN, T_CARDNO"));
+    const auto byCard = prepare(QStringLiteral("T_CARDNO"));
+    const auto screen = [&](QSqlQuery& q) {
         if (!q.exec())
             state.SkipWithError("select failed");
         int rows = 0;
@@ -215,6 +228,10 @@ void BM_BareByName(benchmark::State& state)
         if (rows < kScreen)
             state.SkipWithError("short screen");
         q.finish();
+    };
+    for (auto _ : state) {
+        screen(*byName);
+        screen(*byCard);
     }
 }
 
@@ -313,8 +330,8 @@ void BM_BareSelect(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenFirstScreen)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->ArgNames({"pg", "rows"});
-BENCHMARK(BM_OpenByName)->Arg(0)->Arg(1)->ArgName("pg");
-BENCHMARK(BM_BareByName)->Arg(0)->Arg(1)->ArgName("pg");
+BENCHMARK(BM_SortByName)->Arg(0)->Arg(1)->ArgName("pg");
+BENCHMARK(BM_BareSorts)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_ModelFind)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_BareSelect)->Arg(0)->Arg(1)->ArgName("pg");
 BENCHMARK(BM_ModelFindScreen)->Arg(0)->Arg(1)->ArgName("pg");
@@ -337,8 +354,8 @@ public:
             const std::string p = pg;
             ratio("open + first screen, 100,000 / 1,000 rows", "BM_OpenFirstScreen/pg:" + p + "/rows:100000",
                   "BM_OpenFirstScreen/pg:" + p + "/rows:1000", p);
-            ratio("open sorted by name + first screen, model / bare SELECT", "BM_OpenByName/pg:" + p,
-                  "BM_BareByName/pg:" + p, p);
+            ratio("sort by name and back, first screens, model / bare SELECTs", "BM_SortByName/pg:" + p,
+                  "BM_BareSorts/pg:" + p, p);
             ratio("find a card, model / bare SELECT", "BM_ModelFind/pg:" + p, "BM_BareSelect/pg:" + p, p);
             ratio("find a card and fill the screen, model / bare SELECT", "BM_ModelFindScreen/pg:" + p,
                   "BM_BareScreen/pg:" + p, p);
