@@ -213,6 +213,7 @@ int runClient(int& argc, char** argv)
     std::function<void()> reloadCardMemory;    // the card-cache reload window
     std::function<void()> cardUsersChanged;    // the main window's card-user lists
     IToneOutput* tones = nullptr;              // the live monitor's tone output
+    std::function<bool()> alarmPending;        // an alarm not yet cleared by "ST" holds the log-out and exit
     // The send-data window over the logged-in link, for the span of one use.
     const auto withSendData = [&](const std::function<void(download::ISendData&)>& use) {
         link::ClientLink* l = links.link();
@@ -436,7 +437,7 @@ int runClient(int& argc, char** argv)
         IServerLink& link = links.linkTo(ClientSettings::read(folder).serverAddress);
         TLogoutSequence logout(module, link, passwordEntry, boxes, {}, [](int ms) { QThread::msleep(ulong(ms)); });
         TLoggedUser& user = login.user();
-        switch (logout.logOut(false, user)) {
+        switch (logout.logOut(alarmPending && alarmPending(), user)) {
         case LogoutOutcome::LoggedOut:
             if (monitorRunning)
                 monitorRunning(false);
@@ -456,7 +457,7 @@ int runClient(int& argc, char** argv)
             return true;
         IServerLink& link = links.linkTo(ClientSettings::read(folder).serverAddress);
         TLogoutSequence logout(module, link, passwordEntry, boxes);
-        return logout.exit(false, login.user()) == ExitOutcome::Close;
+        return logout.exit(alarmPending && alarmPending(), login.user()) == ExitOutcome::Close;
     });
     window.installEventFilter(&exitFilter);
 
@@ -483,6 +484,7 @@ int runClient(int& argc, char** argv)
     live.setTranslator(language.translator());
     doorsChanged = [&live] { live.refreshDoorList(); };
     reloadCardMemory = [&live] { live.reloadCards(); };
+    alarmPending = [&monitor] { return monitor.alarmPending(); };
     cardUsersChanged = [&live] { live.refreshCardUsers(); };
     monitorRunning = [&live](bool run) { run ? live.start() : live.stop(); };
     live.setReloadCards([&] {
