@@ -297,12 +297,11 @@ CardUserWindow::CardUserWindow(TGardovaDB& module, const ui::WindowContext& ui, 
 
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        const QString card = row < 0 ? QString() : m_model->text(row, QStringLiteral("T_CARDNO"));
+    m_window->setDeleteByKey(QStringLiteral("T_CARDNO"), [this](const QString& card) {
         if (!m_rules.remove(card))
-            return std::nullopt;
+            return false;
         cardsChanged();
-        return QStringList{};
+        return true;
     });
     QObject::connect(m_window->button(QStringLiteral("&Refresh")), &QPushButton::clicked, m_window.get(),
                      [this] { refreshList(); });

@@ -73,11 +73,7 @@ FloorAccessWindow::FloorAccessWindow(TGardovaDB& module, const ui::WindowContext
 
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int) { return add(); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return modify(row); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        if (!m_rules.remove(row >= 0 ? m_model->text(row, QStringLiteral("T_NAME")) : QString()))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_NAME"), [this](const QString& key) { return m_rules.remove(key); });
     showPanels();
 }
 

@@ -113,11 +113,7 @@ FloorZoneWindow::FloorZoneWindow(TGardovaDB& module, const ui::WindowContext& ui
     m_window->resize(900, 480);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        if (!m_rules.remove(row >= 0 ? m_model->text(row, QStringLiteral("T_NAME")) : QString()))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_NAME"), [this](const QString& key) { return m_rules.remove(key); });
 }
 
 FloorZoneWindow::~FloorZoneWindow() = default;

@@ -71,12 +71,7 @@ SystemUserWindow::SystemUserWindow(TGardovaDB& module, const ui::WindowContext& 
     m_window = std::make_unique<ui::ListEditorWindow>(QStringLiteral("Software User List"), *m_model, m_ui, parent);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        const QString id = row >= 0 ? m_model->text(row, QStringLiteral("T_USERID")) : QString();
-        if (!m_rules.remove(id))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_USERID"), [this](const QString& id) { return m_rules.remove(id); });
 }
 
 SystemUserWindow::~SystemUserWindow() = default;

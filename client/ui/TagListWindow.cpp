@@ -44,12 +44,7 @@ TagListWindow::TagListWindow(TGardovaDB& module, std::unique_ptr<TTagList> rules
     m_window = std::make_unique<ui::ListEditorWindow>(caption, *m_model, m_ui, parent);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        const QString name = row < 0 ? QString() : m_model->text(row, QStringLiteral("T_NAME"));
-        if (!m_rules->remove(name))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_NAME"), [this](const QString& name) { return m_rules->remove(name); });
 }
 
 TagListWindow::~TagListWindow() = default;

@@ -166,11 +166,7 @@ TimeSetWindow::TimeSetWindow(TGardovaDB& module, const ui::WindowContext& ui, do
     m_window = std::make_unique<ui::ListEditorWindow>(QStringLiteral("View Time Set List"), *m_model, m_ui, parent);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        if (!m_rules.remove(row >= 0 ? m_model->text(row, QStringLiteral("T_NAME")) : QString()))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_NAME"), [this](const QString& key) { return m_rules.remove(key); });
 }
 
 TimeSetWindow::~TimeSetWindow() = default;

@@ -148,11 +148,7 @@ TimeZoneWindow::TimeZoneWindow(TGardovaDB& module, const ui::WindowContext& ui, 
     m_window->resize(820, 640);
     m_window->setHandler(ui::ListEditor::Action::Add, [this](int row) { return edit(row, true); });
     m_window->setHandler(ui::ListEditor::Action::Modify, [this](int row) { return edit(row, false); });
-    m_window->setHandler(ui::ListEditor::Action::Delete, [this](int row) -> std::optional<QStringList> {
-        if (!m_rules.remove(row >= 0 ? m_model->text(row, QStringLiteral("T_NAME")) : QString()))
-            return std::nullopt;
-        return QStringList{};
-    });
+    m_window->setDeleteByKey(QStringLiteral("T_NAME"), [this](const QString& key) { return m_rules.remove(key); });
 }
 
 TimeZoneWindow::~TimeZoneWindow() = default;

@@ -157,6 +157,16 @@ void ListEditorWindow::setHandler(ListEditor::Action action, Handler handler)
     m_handlers[action] = std::move(handler);
 }
 
+void ListEditorWindow::setDeleteByKey(const QString& keyColumn, std::function<bool(const QString& key)> remove)
+{
+    setHandler(ListEditor::Action::Delete,
+               [this, keyColumn, remove = std::move(remove)](int row) -> std::optional<QStringList> {
+                   if (!remove(row >= 0 ? m_model.text(row, keyColumn) : QString()))
+                       return std::nullopt;
+                   return QStringList{};
+               });
+}
+
 bool ListEditorWindow::handled(ListEditor::Action action)
 {
     const auto it = m_handlers.find(action);

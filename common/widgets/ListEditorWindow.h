@@ -63,6 +63,9 @@ public:
     // and answers the key of the row to show, or nothing when nothing changed.
     using Handler = std::function<std::optional<QStringList>(int currentRow)>;
     void setHandler(ListEditor::Action action, Handler handler);
+    // Delete through the rules: `remove` gets the current row's text in
+    // `keyColumn` (empty without a row) and answers whether the row went.
+    void setDeleteByKey(const QString& keyColumn, std::function<bool(const QString& key)> remove);
     // Takes the action's button away (a list that only modifies, say).
     void removeAction(ListEditor::Action action);
     // Shows "&Find": asks for the first key column's value under that caption.
