@@ -53,12 +53,7 @@ public:
 class VectorSource : public LineSource {
 public:
     explicit VectorSource(std::vector<Line> lines) : m_lines(std::move(lines)) {}
-    std::optional<Line> next() override
-    {
-        if (m_at >= m_lines.size())
-            return std::nullopt;
-        return m_lines[m_at++];
-    }
+    std::optional<Line> next() override;
 
 private:
     std::vector<Line> m_lines;
@@ -69,7 +64,7 @@ private:
 class FunctionSource : public LineSource {
 public:
     explicit FunctionSource(std::function<std::optional<Line>()> f) : m_next(std::move(f)) {}
-    std::optional<Line> next() override { return m_next(); }
+    std::optional<Line> next() override;
 
 private:
     std::function<std::optional<Line>()> m_next;
