@@ -1,23 +1,8 @@
 #include "server/store/CsvExport.h"
 
-#include "common/CodePage.h"
-
 #include <QSaveFile>
 
 namespace gv::store {
-
-QByteArray csvLine(const QStringList& values)
-{
-    QByteArray line;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        QByteArray v = codepage::current().encode(values[i]);
-        v.replace("\"", "\"\"");
-        line += '"' + v + '"';
-    }
-    return line;
-}
 
 void exportToCsv(const dbf::Table& table, const QString& csvPath)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CsvLine.h"
 #include "common/Dbf.h"
 
 #include <QString>
@@ -12,7 +13,6 @@ namespace gv::store {
 // file. Throws dbf::DbfError when the file cannot be written.
 void exportToCsv(const dbf::Table& table, const QString& csvPath);
 
-// One CSV line for the values (without the line end).
-QByteArray csvLine(const QStringList& values);
+using gv::csvLine;
 
 }  // namespace gv::store
