@@ -1,3 +1,5 @@
+#include "client/MainMenu.h"
+#include "client/ui/ReportMenu.h"
 #include "client/ui/ReportWindows.h"
 #include "common/db/Query.h"
 #include "common/model/DailyFile.h"
@@ -177,6 +179,41 @@ TEST_F(ReportWindowsOverCore, CardHolderAndUserDoorWindows)
     EXPECT_FALSE(users.previewButton()->isEnabled());
     ASSERT_FALSE(clientBoxes.shown().empty());
     EXPECT_EQ(clientBoxes.last().text, "Record Not Found !!!");
+}
+
+TEST_F(ReportWindowsOverCore, ReportMenuPreviewsEachListing)
+{
+    TWindowCatalogue catalogue;
+    const ui::WindowContext ui(clientBoxes, QStringLiteral("Gardova Client"), dialogs);
+    addReportMenu(catalogue, *module, [this] { return link; }, viewer, ui, nullptr);
+    const std::pair<const char*, const char*> items[] = {
+        {"Time Set", "Time Set Database Report"},
+        {"Time Zone", "Time Zone Database Report"},
+        {"Holiday I", "Holiday I Database Report"},
+        {"Holiday II", "Holiday II Database Report"},
+        {"Department", "Department Database Report"},
+        {"Job Title", "Job Database Report"},
+        {"Floor Zone", "Floor Zone Report"},
+        {"Floor Accessibility", "Floor Accessibility Setting Report"},
+        {"Door Accessibility", "Door Accessibility Setting Report"},
+        {"Controller", "Controller Database Report"},
+        {"Individual Door Setting", "Door Database Report"},
+        {"Global Door Setting", "Global Door Setting Report"},
+        {"Card User Shift List", "Card User Shift Report"},
+    };
+    QStringList expected;
+    for (const auto& [item, title] : items) {
+        EXPECT_TRUE(catalogue.open(QStringLiteral("Report/Software Data/") + item)) << item;
+        expected << title;
+    }
+    EXPECT_EQ(viewer.titles, expected);
+    // The seeded configuration shows up: the sample site's controllers and doors.
+    EXPECT_FALSE(viewer.shown[9].empty());
+    EXPECT_FALSE(viewer.shown[8].empty());
+    EXPECT_TRUE(QFile::exists(module->programFolder() + "ALRPT.DBF"));
+    for (const char* window : {"Report/Software Data/Card User List", "Report/Software Data/User Door Accessibility",
+                               "Report/Log Transaction"})
+        EXPECT_TRUE(catalogue.has(QLatin1String(window))) << window;
 }
 
 }  // namespace
