@@ -4,6 +4,7 @@
 #include "client/MainMenu.h"
 #include "client/reports/ConfigListings.h"
 #include "client/ui/ReportWindows.h"
+#include "common/widgets/LogFileViewer.h"
 
 #include <QDate>
 
@@ -45,6 +46,10 @@ void addReportMenu(TWindowCatalogue& catalogue, TGardovaDB& module, std::functio
     catalogue.add(QStringLiteral("Report/Software Data/User Door Accessibility"), [&module, &viewer, ui, parent] {
         UserDoorAccessibilityWindow w(module.database(), viewer, ui, SystemClock::instance(), parent);
         ui.exec(w);
+    });
+    catalogue.add(QStringLiteral("Report/Log File Viewer"), [&module, ui, parent] {
+        ui::openLogFileViewer(module.programFolder() + QStringLiteral("Log"), module.programFolder() + QStringLiteral("Export"),
+                              ui, parent);
     });
     catalogue.add(QStringLiteral("Report/Log Transaction"), [&module, &viewer, ui, parent, link] {
         link::ClientLink* l = link ? link() : nullptr;

@@ -28,7 +28,8 @@ private:
 };
 
 // The Report menu's configuration listings, the card-holder, user door
-// accessibility and log transaction windows. `link` answers the logged-in
+// accessibility and log transaction windows, and the Log File Viewer over
+// the program folder's Log folder. `link` answers the logged-in
 // link (nullptr before the first log-in).
 void addReportMenu(TWindowCatalogue& catalogue, TGardovaDB& module, std::function<link::ClientLink*()> link,
                    gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, QWidget* parent);

@@ -1,6 +1,8 @@
 #include "client/MainMenu.h"
 #include "client/ui/ReportMenu.h"
 #include "client/ui/ReportWindows.h"
+#include "common/widgets/LogFileViewer.h"
+#include "common/widgets/RowsModel.h"
 #include "common/db/Query.h"
 #include "common/model/DailyFile.h"
 #include "download/tests/core/ClientOverCore.h"
@@ -214,6 +216,37 @@ TEST_F(ReportWindowsOverCore, ReportMenuPreviewsEachListing)
     for (const char* window : {"Report/Software Data/Card User List", "Report/Software Data/User Door Accessibility",
                                "Report/Log Transaction"})
         EXPECT_TRUE(catalogue.has(QLatin1String(window))) << window;
+}
+
+}  // namespace
+}  // namespace gv::client::test
+
+namespace gv::client::test {
+namespace {
+
+TEST_F(ReportWindowsOverCore, LogFileViewerOpensTheClientsLogFolder)
+{
+    dbf::Table t = store::openDailyFileForAppend(module->programFolder() + "Log", QDate(2026, 3, 1));
+    t.append({"2026/03/01", "08:00:00", "C0", "Valid Entry Access", "00", "01", "00", "Main", "Front", "000101"});
+    t.close();
+    TWindowCatalogue catalogue;
+    const ui::WindowContext ui(clientBoxes, QStringLiteral("Gardova Client"), dialogs);
+    addReportMenu(catalogue, *module, [this] { return link; }, viewer, ui, nullptr);
+    int rows = -1;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& v = dynamic_cast<ui::LogFileViewer&>(d);
+        EXPECT_FALSE(v.openSelected());
+        EXPECT_EQ(clientBoxes.last().text, "No log file selected !!");
+        EXPECT_EQ(v.files()->count(), 1);
+        v.files()->setCurrentRow(0);
+        EXPECT_TRUE(v.openSelected());
+        rows = v.model()->rowCount();
+        gv::test::saveWindowShot(v, QStringLiteral("client_log_file_viewer.png"));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(catalogue.open("Report/Log File Viewer"));
+    EXPECT_EQ(dialogs.opened, QStringList({"Log File Viewer"}));
+    EXPECT_EQ(rows, 1);
 }
 
 }  // namespace
