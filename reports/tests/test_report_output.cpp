@@ -1,0 +1,204 @@
+#include "reports/ReportDocument.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportPdf.h"
+#include "reports/tests/SampleReports.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <zlib.h>
+
+using namespace gv::reports;
+using gv::reports::test::analysisReport;
+using gv::reports::test::listReport;
+using gv::reports::test::sampleLogo;
+
+namespace {
+
+// The text of a PDF as pdftotext reads it.
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+gv::TextTranslator sampleTranslator()
+{
+    return [](const QString& t) {
+        static const QHash<QString, QString> table = {{"Dept", "Bumen"},
+                                                      {"Department Database Report", "Bumen Baobiao"},
+                                                      {"Page #", "Ye #"},
+                                                      {"Total Record(s) :", "Zongji :"},
+                                                      {"From Date", "Qishi Riqi"}};
+        return table.value(t, t);
+    };
+}
+
+QByteArray zlibStream(const QByteArray& content)
+{
+    uLongf size = compressBound(uLong(content.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    ::compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(content.constData()),
+             uLong(content.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportPdf, thePdfHoldsTheFrameCaptionsCellsPageNumbersAndTotal)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(120));
+    const QString path = dir.file("report.pdf");
+    exportPdf(doc, path);
+    const QString text = pdfText(path);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) read nothing";
+    for (const char* expected : {"Gardova CS Client", "Department Database Report", "Acme Trading", "01/12/2026",
+                                 "From Date : 01/12/2026", "Description", "Row 1", "Row 120", "Page # 1", "Page # 2",
+                                 "Total Record(s) : 120"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(text.count(QChar('\f')), doc.pageCount());
+    EXPECT_EQ(dir.read("report.pdf").left(5), "%PDF-");
+}
+
+TEST(ReportPdf, fixedTextsAndCaptionsAreTranslatedButDataIsNot)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(3), sampleTranslator());
+    const QString path = dir.file("translated.pdf");
+    exportPdf(doc, path);
+    const QString text = pdfText(path);
+    for (const char* expected : {"Bumen Baobiao", "Bumen", "Ye # 1", "Zongji : 3", "Qishi Riqi : 01/12/2026"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("Department Database Report"));
+    EXPECT_FALSE(text.contains("Total Record(s)"));
+    // the data cells hold "Dept", the caption of the same text is translated
+    EXPECT_EQ(text.count(QRegularExpression("\\bDept\\b")), 3);
+}
+
+TEST(ReportPdf, anUnwritablePathThrowsAndLeavesNoFile)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(3));
+    const QString path = dir.file("missing/folder/report.pdf");
+    EXPECT_THROW(exportPdf(doc, path), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ReportFileRoundTrip, aReloadedReportPaintsEveryPagePixelEqual)
+{
+    gv::test::TempDir dir;
+    Report r = analysisReport(25, 6);
+    r.logo = sampleLogo();
+    r.headerFields = {{"From Date", "01/11/2026"}, {"To Date", "30/11/2026"}, {"Department", "All"},
+                      {"Card No From", "-"}};
+    ReportDocument original(std::move(r), sampleTranslator());
+    const QString path = dir.file("saved.gvr");
+    saveReport(original, path);
+
+    ReportDocument reloaded(loadReport(path));
+    ASSERT_EQ(reloaded.pageCount(), original.pageCount());
+    ASSERT_GE(original.pageCount(), 2);
+    for (int i = 0; i < original.pageCount(); ++i) {
+        const QImage a = original.renderPage(i, 100);
+        const QImage b = reloaded.renderPage(i, 100);
+        EXPECT_EQ(a, b) << "page " << i + 1;
+    }
+    EXPECT_EQ(reloaded.countedLines(), 150);
+    EXPECT_EQ(reloaded.fixedText("Page #"), "Ye #");
+    EXPECT_FALSE(reloaded.report().logo.isNull());
+}
+
+TEST(ReportFileRoundTrip, theFileIsTheMagicLineThenAZlibStreamOfJsonLines)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(2), sampleTranslator());
+    const QString path = dir.file("two.gvr");
+    saveReport(doc, path);
+    const QByteArray bytes = dir.read("two.gvr");
+    ASSERT_TRUE(bytes.startsWith("GARDOVA-REPORT 1\n"));
+    const QByteArray body = bytes.mid(17);
+    QByteArray content(1 << 16, Qt::Uninitialized);
+    uLongf size = uLongf(content.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(content.data()), &size,
+                         reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size())),
+              Z_OK);
+    content.resize(qsizetype(size));
+    const QList<QByteArray> lines = content.split('\n');
+    ASSERT_EQ(lines.size(), 4);  // header, two lines, the empty rest after the last LF
+    const QJsonObject header = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(header.value("title").toString(), "Bumen Baobiao");
+    EXPECT_EQ(header.value("lines").toInt(), 2);
+    EXPECT_EQ(header.value("bands").toArray()[0].toObject().value("columns").toArray()[2].toObject().value("caption"),
+              "Bumen");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).array(), (QJsonArray{0, "1", "N1", "Dept", "Row 1"}));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST(ReportFileRoundTrip, damagedTruncatedAndForeignFilesAreRefused)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(40));
+    saveReport(doc, dir.file("good.gvr"));
+    const QByteArray good = dir.read("good.gvr");
+    const QByteArray magic = ReportFile::Magic;
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
+
+    const QByteArray header = R"({"title":"T","company":"","printDate":"","orientation":"portrait","headerFields":[],)"
+                              R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"}]}],)"
+                              R"("showTotal":true,"footerLines":[],"fixedTexts":{},"logo":"","lines":1})";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"foreign", "%PDF-1.4 something else"},
+        {"magic only", magic},
+        {"truncated", good.left(good.size() - 7)},
+        {"flipped byte", flipped},
+        {"trailing bytes", good + "tail"},
+        {"not zlib", magic + "plain text\n"},
+        {"header not json", magic + zlibStream("{title\n")},
+        {"unknown band", magic + zlibStream(header + "\n[3,\"x\"]\n")},
+        {"too many cells", magic + zlibStream(header + "\n[0,\"x\",\"y\"]\n")},
+        {"line count short", magic + zlibStream(header + "\n")},
+        {"last line without LF", magic + zlibStream(header + "\n[0,\"x\"]")},
+        {"bad orientation", magic + zlibStream(QByteArray(header).replace("portrait", "sideways") + "\n[0,\"x\"]\n")},
+        {"bad logo", magic + zlibStream(QByteArray(header).replace(R"("logo":"")", R"("logo":"AAAA")") + "\n[0,\"x\"]\n")},
+        {"negative width", magic + zlibStream(QByteArray(header).replace(R"("width":5)", R"("width":-5)") + "\n[0,\"x\"]\n")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.write(QString("bad-%1.gvr").arg(c.what).replace(' ', '-'), c.bytes);
+        try {
+            loadReport(path);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(std::string(e.what()).empty()) << c.what;
+        }
+    }
+    // The well-formed hand-made file of the cases is read.
+    const QString fine = dir.write("fine.gvr", magic + zlibStream(header + "\n[0,\"x\"]\n"));
+    ReportDocument reread(loadReport(fine));
+    EXPECT_EQ(reread.pageItems(0)[1].cells, QStringList{"x"});
+    EXPECT_THROW(loadReport(dir.file("absent.gvr")), std::runtime_error);
+}
+
+TEST(ReportFileRoundTrip, anUnwritablePathThrows)
+{
+    gv::test::TempDir dir;
+    ReportDocument doc(listReport(3));
+    EXPECT_THROW(saveReport(doc, dir.file("no/such/dir/x.gvr")), std::runtime_error);
+}
