@@ -6,10 +6,71 @@
 #include <QPainter>
 #include <QPen>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <stdexcept>
 
 namespace gv::reports {
+
+// One deflate stream for all pages of a document, reset between pages:
+// setting up a stream costs more than compressing a page.
+struct ReportDocument::PagePacker::Stream {
+    z_stream z{};
+    bool ready = false;
+    ~Stream()
+    {
+        if (ready)
+            deflateEnd(&z);
+    }
+};
+
+ReportDocument::PagePacker::PagePacker() = default;
+ReportDocument::PagePacker::~PagePacker() = default;
+
+// The page's bytes: their length (4 bytes, little-endian), then a zlib stream of them.
+QByteArray ReportDocument::PagePacker::pack(const QByteArray& raw)
+{
+    if (!m_stream) {
+        m_stream = std::make_unique<Stream>();
+        if (deflateInit(&m_stream->z, 1) != Z_OK)
+            throw std::runtime_error("Cannot start compressing report pages");
+        m_stream->ready = true;
+    } else {
+        deflateReset(&m_stream->z);
+    }
+    z_stream& z = m_stream->z;
+    QByteArray out(qsizetype(4 + deflateBound(&z, uLong(raw.size()))), Qt::Uninitialized);
+    const quint32 size = quint32(raw.size());
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((size >> (8 * i)) & 0xff);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + 4);
+    z.avail_out = uInt(out.size() - 4);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        throw std::runtime_error("Cannot compress a report page");
+    out.resize(qsizetype(4 + z.total_out));
+    out.squeeze();
+    return out;
+}
+
+QByteArray ReportDocument::PagePacker::unpack(const QByteArray& packed)
+{
+    if (packed.size() < 4)
+        return {};
+    quint32 size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= quint32(quint8(packed[i])) << (8 * i);
+    QByteArray raw(qsizetype(size), Qt::Uninitialized);
+    uLongf length = size;
+    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &length,
+                   reinterpret_cast<const Bytef*>(packed.constData() + 4), uLong(packed.size() - 4))
+            != Z_OK
+        || length != size)
+        throw std::runtime_error("A laid-out report page is damaged");
+    return raw;
+}
 
 namespace {
 
@@ -213,14 +274,13 @@ bool ReportDocument::layoutNextPage()
         for (const PageItem& item : items)
             s << quint8(item.kind) << qint32(item.band) << item.cells;
     }
-    m_pages.push_back({qCompress(raw, 1)});
-    m_pages.back().packed.squeeze();
+    m_pages.push_back({m_packer.pack(raw)});
     return true;
 }
 
 std::vector<PageItem> ReportDocument::unpack(const StoredPage& page) const
 {
-    const QByteArray raw = qUncompress(page.packed);
+    const QByteArray raw = PagePacker::unpack(page.packed);
     QDataStream s(raw);
     quint32 n = 0;
     s >> n;

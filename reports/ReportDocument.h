@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QSizeF>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,17 @@ private:
     struct StoredPage {
         QByteArray packed;
     };
+    class PagePacker {
+    public:
+        PagePacker();
+        ~PagePacker();
+        QByteArray pack(const QByteArray& raw);
+        static QByteArray unpack(const QByteArray& packed);
+
+    private:
+        struct Stream;
+        std::unique_ptr<Stream> m_stream;
+    };
 
     bool layoutNextPage();
     double footerLineHeight(const QString& text) const;
@@ -105,6 +117,7 @@ private:
     std::vector<std::vector<double>> m_edges;  // per band: x of each column edge
 
     std::vector<StoredPage> m_pages;
+    PagePacker m_packer;
     std::optional<Line> m_pending;
     bool m_sourceDone = false;
     bool m_totalPlaced = false;
