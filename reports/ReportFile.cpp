@@ -78,45 +78,110 @@ private:
     z_stream m_z{};
 };
 
-QByteArray inflateAll(const char* data, qint64 size)
-{
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw std::runtime_error("Cannot start reading the saved report");
-    QByteArray out;
-    char buffer[65536];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    qint64 left = size;
-    int rc = Z_OK;
-    for (;;) {
-        if (z.avail_in == 0 && left > 0) {
-            const uInt chunk = uInt(std::min<qint64>(left, 1 << 30));
-            z.avail_in = chunk;
-            left -= chunk;
+// The LF-ended lines of a zlib stream, inflated as they are read. Throws for
+// a damaged or cut-short stream, bytes after its end, or too much content.
+class InflatedLines {
+public:
+    explicit InflatedLines(QByteArray compressed) : m_in(std::move(compressed))
+    {
+        if (m_in.size() > ReportFile::MaxContent)
+            damaged("it is larger than a saved report may be");
+        if (inflateInit(&m_z) != Z_OK)
+            throw std::runtime_error("Cannot start reading the saved report");
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_in.constData()));
+        m_z.avail_in = uInt(m_in.size());
+    }
+    ~InflatedLines() { inflateEnd(&m_z); }
+    InflatedLines(const InflatedLines&) = delete;
+    InflatedLines& operator=(const InflatedLines&) = delete;
+
+    // The next line without its LF; nothing at the end of the content.
+    std::optional<QByteArray> next()
+    {
+        for (;;) {
+            const qsizetype lf = m_buffer.indexOf('\n', m_at);
+            if (lf >= 0) {
+                QByteArray line = m_buffer.sliced(m_at, lf - m_at);
+                m_at = lf + 1;
+                return line;
+            }
+            if (m_end) {
+                if (m_at < m_buffer.size())
+                    damaged("its last line is cut short");
+                return std::nullopt;
+            }
+            m_buffer.remove(0, m_at);
+            m_at = 0;
+            fill();
         }
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            inflateEnd(&z);
+    }
+
+private:
+    void fill()
+    {
+        constexpr qsizetype Chunk = 1 << 16;
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + Chunk);
+        m_z.next_out = reinterpret_cast<Bytef*>(m_buffer.data() + had);
+        m_z.avail_out = uInt(Chunk);
+        const int rc = inflate(&m_z, Z_NO_FLUSH);
+        const qsizetype n = Chunk - qsizetype(m_z.avail_out);
+        m_buffer.resize(had + n);
+        m_total += n;
+        if (m_total > ReportFile::MaxContent)
+            damaged("its content is larger than a saved report may be");
+        if (rc == Z_STREAM_END) {
+            if (m_z.avail_in > 0)
+                damaged("there are bytes after its end");
+            m_end = true;
+        } else if (rc == Z_BUF_ERROR || (rc == Z_OK && n == 0 && m_z.avail_in == 0)) {
+            damaged("it is cut short");
+        } else if (rc != Z_OK) {
             damaged("its compressed content is not valid");
         }
-        const qint64 n = qint64(sizeof buffer - z.avail_out);
-        if (out.size() + n > ReportFile::MaxContent) {
-            inflateEnd(&z);
-            damaged("its content is larger than a saved report may be");
-        }
-        out.append(buffer, n);
-        if (rc == Z_STREAM_END || rc == Z_BUF_ERROR)  // the end, or no input left
-            break;
     }
-    const bool trailing = z.avail_in > 0 || left > 0;
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END)
-        damaged("it is cut short");
-    if (trailing)
-        damaged("there are bytes after its end");
-    return out;
+
+    QByteArray m_in;
+    z_stream m_z{};
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    qint64 m_total = 0;
+    bool m_end = false;
+};
+
+// A text as a JSON string.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += hex[uchar(c) >> 4];
+                out += hex[uchar(c) & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
 }
 
 QString stringOf(const QJsonValue& v, const char* what)
@@ -234,55 +299,138 @@ Report headerOf(const QByteArray& text)
     return r;
 }
 
-// A line of the file: [band, "cell", ...]; nothing when it is not one of the report's lines.
+// Reads a JSON string at text[at] (the opening quote); false when it is not one.
+bool readJsonString(QByteArrayView text, qsizetype& at, QString& out)
+{
+    if (at >= text.size() || text[at] != '"')
+        return false;
+    ++at;
+    out.clear();
+    for (;;) {
+        qsizetype run = at;
+        while (run < text.size() && text[run] != '"' && text[run] != '\\') {
+            if (uchar(text[run]) < 0x20)
+                return false;
+            ++run;
+        }
+        if (run >= text.size())
+            return false;
+        const QByteArrayView plain = text.sliced(at, run - at);
+        if (!plain.isValidUtf8())
+            return false;
+        out += QString::fromUtf8(plain);
+        at = run + 1;
+        if (text[run] == '"')
+            return true;
+        if (at >= text.size())
+            return false;
+        const char e = text[at++];
+        switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            out += QLatin1Char(e);
+            break;
+        case 'b':
+            out += QLatin1Char('\b');
+            break;
+        case 'f':
+            out += QLatin1Char('\f');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'u': {
+            if (at + 4 > text.size())
+                return false;
+            bool ok = false;
+            const uint unit = QByteArray(text.sliced(at, 4).data(), 4).toUInt(&ok, 16);
+            if (!ok)
+                return false;
+            out += QChar(char16_t(unit));
+            at += 4;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+void skipBlanks(QByteArrayView text, qsizetype& at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r'))
+        ++at;
+}
+
+// A line of the file: [band,"cell",...]; nothing when it is not one of the report's lines.
 std::optional<Line> lineOf(QByteArrayView text, const Report& report)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
+    qsizetype at = 0;
+    skipBlanks(text, at);
+    if (at >= text.size() || text[at++] != '[')
         return std::nullopt;
-    const QJsonArray a = doc.array();
-    if (a.isEmpty() || !a[0].isDouble())
-        return std::nullopt;
-    const double band = a[0].toDouble();
-    if (band != std::floor(band) || band < 0 || band >= double(report.bands.size()))
+    skipBlanks(text, at);
+    qint64 band = 0;
+    const qsizetype digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 7)
+        band = band * 10 + (text[at++] - '0');
+    if (at == digits || band >= qint64(report.bands.size()))
         return std::nullopt;
     Line line;
     line.band = int(band);
-    if (a.size() - 1 > qsizetype(report.bands[size_t(line.band)].columns.size()))
-        return std::nullopt;
-    for (qsizetype i = 1; i < a.size(); ++i) {
-        if (!a[i].isString())
+    const qsizetype columns = qsizetype(report.bands[size_t(band)].columns.size());
+    QString cell;
+    for (;;) {
+        skipBlanks(text, at);
+        if (at >= text.size())
             return std::nullopt;
-        line.cells << a[i].toString();
+        if (text[at] == ']') {
+            ++at;
+            break;
+        }
+        if (text[at++] != ',')
+            return std::nullopt;
+        skipBlanks(text, at);
+        if (line.cells.size() >= columns || !readJsonString(text, at, cell))
+            return std::nullopt;
+        line.cells << cell;
     }
+    skipBlanks(text, at);
+    if (at != text.size())
+        return std::nullopt;
     return line;
 }
 
-// The lines of a loaded file, kept as their stored text and read as asked.
+// The lines of a loaded file, inflated from the stored bytes as they are read.
 class StoredLines final : public LineSource {
 public:
-    StoredLines(QByteArray content, qsizetype at, std::shared_ptr<const Report> frame)
-        : m_content(std::move(content)), m_at(at), m_frame(std::move(frame))
+    StoredLines(QByteArray compressed, std::shared_ptr<const Report> frame)
+        : m_lines(std::move(compressed)), m_frame(std::move(frame))
     {
+        m_lines.next();  // the header
     }
 
     std::optional<Line> next() override
     {
-        if (m_at >= m_content.size())
+        const std::optional<QByteArray> text = m_lines.next();
+        if (!text)
             return std::nullopt;
-        qsizetype end = m_content.indexOf('\n', m_at);
-        if (end < 0)
-            end = m_content.size();
-        auto line = lineOf(QByteArrayView(m_content).sliced(m_at, end - m_at), *m_frame);
-        m_at = end + 1;
+        std::optional<Line> line = lineOf(*text, *m_frame);
+        if (!line)
+            damaged("a line is not a line of the report");
         return line;
     }
 
 private:
-    QByteArray m_content;
-    qsizetype m_at;
-    std::shared_ptr<const Report> m_frame;  // bands the lines are checked against
+    InflatedLines m_lines;
+    std::shared_ptr<const Report> m_frame;  // the bands the lines are checked against
 };
 
 QJsonObject headerJson(ReportDocument& doc, qint64 lineCount)
@@ -339,72 +487,62 @@ QJsonObject headerJson(ReportDocument& doc, qint64 lineCount)
 void saveReport(ReportDocument& document, const QString& path)
 {
     const int pages = document.pageCount();
-    qint64 lineCount = 0;
-    for (int i = 0; i < pages; ++i)
-        for (const PageItem& item : document.pageItems(i))
-            lineCount += item.kind == PageItem::Kind::Line;
-
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Cannot write the saved report " + path.toStdString() + ": "
-                                 + file.errorString().toStdString());
-    if (file.write(ReportFile::Magic) != ReportFile::Magic.size())
-        throw std::runtime_error("Cannot write the saved report " + path.toStdString() + ": "
-                                 + file.errorString().toStdString());
+    const auto failed = [&] {
+        return std::runtime_error("Cannot write the saved report " + path.toStdString() + ": "
+                                  + file.errorString().toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReportFile::Magic) != ReportFile::Magic.size())
+        throw failed();
     {
         DeflateWriter out(file);
-        out.write(QJsonDocument(headerJson(document, lineCount)).toJson(QJsonDocument::Compact) + '\n');
+        out.write(QJsonDocument(headerJson(document, document.linesRead())).toJson(QJsonDocument::Compact) + '\n');
+        QByteArray chunk;
         for (int i = 0; i < pages; ++i) {
-            QByteArray chunk;
+            chunk.clear();
             for (const PageItem& item : document.pageItems(i)) {
                 if (item.kind != PageItem::Kind::Line)
                     continue;
-                QJsonArray a{item.band};
-                for (const QString& cell : item.cells)
-                    a.append(cell);
-                chunk += QJsonDocument(a).toJson(QJsonDocument::Compact);
-                chunk += '\n';
+                chunk += '[';
+                chunk += QByteArray::number(item.band);
+                for (const QString& cell : item.cells) {
+                    chunk += ',';
+                    appendJsonString(chunk, cell);
+                }
+                chunk += "]\n";
             }
             out.write(chunk);
         }
         out.finish();
     }
     if (!file.commit())
-        throw std::runtime_error("Cannot write the saved report " + path.toStdString() + ": "
-                                 + file.errorString().toStdString());
+        throw failed();
 }
 
 Report parseReport(const QByteArray& bytes)
 {
     if (!bytes.startsWith(ReportFile::Magic))
         throw std::runtime_error("The file is not a saved report");
-    const qsizetype start = ReportFile::Magic.size();
-    QByteArray content = inflateAll(bytes.constData() + start, bytes.size() - start);
-
-    const qsizetype headerEnd = content.indexOf('\n');
-    if (headerEnd < 0)
-        damaged("its header is cut short");
-    Report report = headerOf(content.first(headerEnd));
-    const QJsonDocument header = QJsonDocument::fromJson(content.first(headerEnd));
-    const double expected = header.object().value(QLatin1String("lines")).toDouble(-1);
+    const QByteArray compressed = bytes.sliced(ReportFile::Magic.size());
+    InflatedLines lines(compressed);
+    const std::optional<QByteArray> headerText = lines.next();
+    if (!headerText)
+        damaged("its header is missing");
+    Report report = headerOf(*headerText);
+    const double expected = QJsonDocument::fromJson(*headerText).object().value(QLatin1String("lines")).toDouble(-1);
     if (expected < 0 || expected != std::floor(expected))
         damaged("the line count is missing");
 
     auto frame = std::make_shared<Report>(report);
     qint64 count = 0;
-    qsizetype at = headerEnd + 1;
-    while (at < content.size()) {
-        qsizetype end = content.indexOf('\n', at);
-        if (end < 0)
-            damaged("its last line is cut short");
-        if (!lineOf(QByteArrayView(content).sliced(at, end - at), *frame))
+    while (const std::optional<QByteArray> text = lines.next()) {
+        if (!lineOf(*text, *frame))
             damaged("line " + std::to_string(count + 1) + " is not a line of the report");
         ++count;
-        at = end + 1;
     }
     if (double(count) != expected)
         damaged("it holds " + std::to_string(count) + " lines instead of " + std::to_string(qint64(expected)));
-    report.lines = std::make_shared<StoredLines>(std::move(content), headerEnd + 1, std::move(frame));
+    report.lines = std::make_shared<StoredLines>(compressed, std::move(frame));
     return report;
 }
 

@@ -3,11 +3,15 @@
 // and the full layout of 1,000,000 lines against producing them bare, with
 // the memory the laid-out pages hold. The ratios are printed at the end.
 #include "reports/ReportDocument.h"
+#include "reports/ReportFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
@@ -128,11 +132,34 @@ void BM_BareAllLines(benchmark::State& state)
     }
 }
 
+// Saving a laid-out 1,000,000-line report and reading it back.
+void BM_SaveAndLoad(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("million.gvr"));
+    ReportDocument doc(dailyReport(kMillion));
+    doc.pageCount();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        saveReport(doc, path);
+        state.counters["save_s"] = t.elapsed() / 1000.0;
+        t.restart();
+        const qint64 before = residentBytes();
+        Report loaded = loadReport(path);
+        state.counters["load_s"] = t.elapsed() / 1000.0;
+        state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+        state.counters["load_rss_growth_MB"] = double(residentBytes() - before) / (1 << 20);
+        benchmark::DoNotOptimize(loaded.lines->next());
+    }
+}
+
 BENCHMARK(BM_FirstPage)->Arg(1000)->Arg(kMillion)->ArgName("lines");
 BENCHMARK(BM_BareFirstPageLines);
 BENCHMARK(BM_FirstPagePainted);
 BENCHMARK(BM_FullLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareAllLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time of each run to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -202,3 +202,40 @@ TEST(ReportFileRoundTrip, anUnwritablePathThrows)
     ReportDocument doc(listReport(3));
     EXPECT_THROW(saveReport(doc, dir.file("no/such/dir/x.gvr")), std::runtime_error);
 }
+
+TEST(ReportFileRoundTrip, cellsComeBackExactlyWhateverCharactersTheyHold)
+{
+    gv::test::TempDir dir;
+    const std::vector<QStringList> rows = {
+        {"quote \" and backslash \\", "line\nbreak\r\ttab"},
+        {QString::fromUtf8("张三 Ünïcødé"), QString::fromUtf8("emoji \xF0\x9F\x98\x80")},
+        {QString(QChar(1)) + "control" + QChar(31), ""},
+        {"[0,\"not a line\"]", "/slash"},
+    };
+    Report r = listReport(0);
+    r.bands = {Band{Band::Kind::Detail, {{"A", 10}, {"B", 10}}, true}};
+    std::vector<Line> lines;
+    for (const QStringList& cells : rows)
+        lines.push_back({0, cells});
+    r.lines = std::make_shared<VectorSource>(lines);
+    ReportDocument doc(std::move(r));
+    saveReport(doc, dir.file("chars.gvr"));
+    Report loaded = loadReport(dir.file("chars.gvr"));
+    for (const QStringList& cells : rows) {
+        const std::optional<Line> line = loaded.lines->next();
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(line->cells, cells);
+    }
+    EXPECT_FALSE(loaded.lines->next().has_value());
+
+    // Lines written by another program may use any JSON escape and blanks.
+    const QByteArray header = R"({"title":"T","company":"","printDate":"","orientation":"landscape","headerFields":[],)"
+                              R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"},)"
+                              R"({"caption":"B","width":5,"align":"left"}]}],)"
+                              R"("showTotal":false,"footerLines":[],"fixedTexts":{},"logo":"","lines":2})";
+    const QString path = dir.write("escapes.gvr", ReportFile::Magic
+                                                      + zlibStream(header + "\n[ 0 , \"\\u00e9\\/\\b\\f\" ]\n[0]\n"));
+    Report other = loadReport(path);
+    EXPECT_EQ(other.lines->next()->cells, (QStringList{QString::fromUtf8("é/\b\f")}));
+    EXPECT_TRUE(other.lines->next()->cells.isEmpty());
+}
