@@ -555,6 +555,8 @@ Report loadReport(const QString& path)
     const QByteArray bytes = file.read(qint64(ReportFile::Magic.size()));
     if (bytes != ReportFile::Magic)
         throw std::runtime_error("The file " + path.toStdString() + " is not a saved report");
+    if (file.size() > ReportFile::MaxContent + ReportFile::Magic.size())
+        damaged("it is larger than a saved report may be");
     file.seek(0);
     return parseReport(file.readAll());
 }

@@ -35,6 +35,8 @@ void ReportPreviewViewer::preview(Report report)
 
 ReportPreviewWindow* openSavedReport(QWidget* parent, const ui::WindowContext& context, const QString& path)
 {
+    if (path.isEmpty())
+        return nullptr;
     Report report;
     try {
         report = loadReport(path);

@@ -32,7 +32,7 @@ private:
 
 // "Open Saved Report": the saved file in a preview window (shown, freed when
 // closed), printed as it was saved. A file that cannot be read shows the
-// error box and gives no window.
+// error box and gives no window; an empty path (a cancelled choice) does nothing.
 ReportPreviewWindow* openSavedReport(QWidget* parent, const ui::WindowContext& context, const QString& path);
 
 // Asks for a saved-report file through the context's dialog runner; empty when cancelled.

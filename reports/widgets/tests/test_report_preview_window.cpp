@@ -188,6 +188,10 @@ TEST_F(PreviewFixture, openSavedReportShowsTheFileAndADamagedFileGivesTheErrorBo
         EXPECT_EQ(boxes.count(MessageKind::Error), 1) << name;
     }
 
+    boxes.clear();
+    EXPECT_EQ(openSavedReport(nullptr, context, QString()), nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+
     chooseFile(dir.file("good.gvr"));
     EXPECT_EQ(chooseSavedReport(nullptr, context), dir.file("good.gvr"));
     EXPECT_TRUE(chooseSavedReport(nullptr, context).isEmpty());
