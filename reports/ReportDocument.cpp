@@ -183,7 +183,11 @@ int ReportDocument::pageCount()
 double ReportDocument::footerLineHeight(const QString& text) const
 {
     const double width = m_page.width() - 2 * Margin;
-    const int lines = std::max(1, int(std::ceil(text.size() * AverageCharWidth / width)));
+    // East Asian characters are about twice as wide as Latin ones.
+    qsizetype units = 0;
+    for (const QChar c : text)
+        units += c.unicode() >= 0x1100 && !c.isLowSurrogate() ? 2 : 1;
+    const int lines = std::max(1, int(std::ceil(units * AverageCharWidth / width)));
     // Word wrapping may need a line more than the estimate.
     return LineHeight * (lines > 1 ? lines + 1 : 1);
 }
@@ -253,7 +257,7 @@ bool ReportDocument::layoutNextPage()
         }
         while (m_footerNext < m_report.footerLines.size()) {
             const QString& text = m_report.footerLines[m_footerNext];
-            const double h = footerLineHeight(text);
+            const double h = footerLineHeight(translate(text));
             if (!fits(h)) {
                 pageFull = true;
                 break;
@@ -406,7 +410,7 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
             break;
         case PageItem::Kind::Footer: {
             const QString text = translate(item.cells.value(0));
-            const double h = footerLineHeight(item.cells.value(0));
+            const double h = footerLineHeight(text);
             p.setFont(reportFont(BodyFontPx));
             p.save();
             const QRectF r(left + CellPadding, y, width - 2 * CellPadding, h);
