@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-namespace gv::reports {
+namespace gv::reports
+{
 
 class ReportDocument;
 
 // The rules of the preview: the page shown, paging (laying out further
 // pages only as the operator pages forward), the page counter and the zoom.
-class PreviewNavigator {
+class PreviewNavigator
+{
 public:
     enum class Zoom { FitWidth, FitPage, Percent50, Percent75, Percent100, Percent150, Percent200 };
 
@@ -28,7 +30,8 @@ public:
     void last();
 
     // "Page 2 of 5"; "Page 2 of 3+" while pages remain to be laid out.
-    QString pageText(const QString& pageWord = QStringLiteral("Page"), const QString& ofWord = QStringLiteral("of")) const;
+    QString pageText(
+        const QString& pageWord = QStringLiteral("Page"), const QString& ofWord = QStringLiteral("of")) const;
 
     static QStringList zoomChoices();
     Zoom zoom() const { return m_zoom; }
@@ -45,4 +48,4 @@ private:
     Zoom m_zoom = Zoom::FitWidth;
 };
 
-}  // namespace gv::reports
+} // namespace gv::reports

@@ -2,7 +2,8 @@
 
 class QPrinter;
 
-namespace gv::reports {
+namespace gv::reports
+{
 
 class ReportDocument;
 
@@ -13,4 +14,4 @@ void preparePrinter(const ReportDocument& document, QPrinter& printer);
 // Throws std::runtime_error when the printer cannot be used.
 void printReport(ReportDocument& document, QPrinter& printer);
 
-}  // namespace gv::reports
+} // namespace gv::reports
