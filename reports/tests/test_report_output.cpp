@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -247,4 +248,27 @@ TEST(ReportFileRoundTrip, cellsComeBackExactlyWhateverCharactersTheyHold)
     Report other = loadReport(path);
     EXPECT_EQ(other.lines->next()->cells, (QStringList { QString::fromUtf8("é/\b\f") }));
     EXPECT_TRUE(other.lines->next()->cells.isEmpty());
+}
+
+TEST(ReportOutput, aReportThatFailsMidWayLeavesNoHalfWrittenFile)
+{
+    gv::test::TempDir dir;
+    auto broken = [] {
+        Report r = listReport(0);
+        std::vector<Line> lines;
+        for (int i = 0; i < 300; ++i)
+            lines.push_back({ 0, { QString::number(i + 1) } });
+        lines.push_back({ 7, { "a band the report does not have" } });
+        r.lines = std::make_shared<VectorSource>(std::move(lines));
+        return r;
+    };
+    {
+        ReportDocument doc(broken());
+        EXPECT_THROW(exportPdf(doc, dir.file("broken.pdf")), std::runtime_error);
+    }
+    {
+        ReportDocument doc(broken());
+        EXPECT_THROW(saveReport(doc, dir.file("broken.gvr")), std::runtime_error);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

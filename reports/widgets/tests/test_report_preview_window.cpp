@@ -198,3 +198,21 @@ TEST_F(PreviewFixture, openSavedReportShowsTheFileAndADamagedFileGivesTheErrorBo
     EXPECT_EQ(chooseSavedReport(nullptr, context), dir.file("good.gvr"));
     EXPECT_TRUE(chooseSavedReport(nullptr, context).isEmpty());
 }
+
+TEST_F(PreviewFixture, aReportThatCannotBeLaidOutShowsTheErrorBoxNotACrash)
+{
+    Report r = listReport(0);
+    std::vector<Line> lines;
+    for (int i = 0; i < 150; ++i)
+        lines.push_back({ 0, { QString::number(i + 1) } });
+    lines.push_back({ 4, { "unknown band" } });
+    r.lines = std::make_shared<VectorSource>(std::move(lines));
+    ReportPreviewWindow w(std::make_unique<ReportDocument>(std::move(r)), context);
+    EXPECT_TRUE(boxes.shown().empty());
+    w.nextPage();
+    w.nextPage();
+    w.lastPage();
+    ASSERT_GE(boxes.count(MessageKind::Error), 1);
+    EXPECT_TRUE(boxes.last().text.contains("band"));
+    EXPECT_FALSE(w.pageImageSize().isEmpty()); // the pages laid out still show
+}
