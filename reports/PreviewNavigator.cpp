@@ -4,17 +4,14 @@
 
 #include <algorithm>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
-namespace
-{
-constexpr double ViewportMargin = 24; // pixels kept around the page
+namespace {
+constexpr double ViewportMargin = 24;  // pixels kept around the page
 constexpr double MinDpi = 8;
-} // namespace
+}  // namespace
 
-PreviewNavigator::PreviewNavigator(ReportDocument& document)
-    : m_document(document)
+PreviewNavigator::PreviewNavigator(ReportDocument& document) : m_document(document)
 {
     show(0);
 }
@@ -63,8 +60,8 @@ QString PreviewNavigator::pageText(const QString& pageWord, const QString& ofWor
 
 QStringList PreviewNavigator::zoomChoices()
 {
-    return { QStringLiteral("Fit Width"), QStringLiteral("Fit Page"), QStringLiteral("50 %"),
-        QStringLiteral("75 %"), QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %") };
+    return {QStringLiteral("Fit Width"), QStringLiteral("Fit Page"), QStringLiteral("50 %"), QStringLiteral("75 %"),
+            QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %")};
 }
 
 double PreviewNavigator::dotsPerInch(QSize viewport, double screenDpi) const
@@ -98,4 +95,4 @@ double PreviewNavigator::dotsPerInch(QSize viewport, double screenDpi) const
     return std::max(dpi, MinDpi);
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

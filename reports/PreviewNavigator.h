@@ -5,15 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 class ReportDocument;
 
 // The rules of the preview: the page shown, paging (laying out further
 // pages only as the operator pages forward), the page counter and the zoom.
-class PreviewNavigator
-{
+class PreviewNavigator {
 public:
     enum class Zoom { FitWidth, FitPage, Percent50, Percent75, Percent100, Percent150, Percent200 };
 
@@ -30,8 +28,7 @@ public:
     void last();
 
     // "Page 2 of 5"; "Page 2 of 3+" while pages remain to be laid out.
-    QString pageText(
-        const QString& pageWord = QStringLiteral("Page"), const QString& ofWord = QStringLiteral("of")) const;
+    QString pageText(const QString& pageWord = QStringLiteral("Page"), const QString& ofWord = QStringLiteral("of")) const;
 
     static QStringList zoomChoices();
     Zoom zoom() const { return m_zoom; }
@@ -48,4 +45,4 @@ private:
     Zoom m_zoom = Zoom::FitWidth;
 };
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -11,13 +11,12 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 // One deflate stream for all pages of a document, reset between pages:
 // setting up a stream costs more than compressing a page.
 struct ReportDocument::PagePacker::Stream {
-    z_stream z {};
+    z_stream z{};
     bool ready = false;
     ~Stream()
     {
@@ -66,17 +65,16 @@ QByteArray ReportDocument::PagePacker::unpack(const QByteArray& packed)
     QByteArray raw(qsizetype(size), Qt::Uninitialized);
     uLongf length = size;
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &length,
-            reinterpret_cast<const Bytef*>(packed.constData() + 4), uLong(packed.size() - 4))
+                   reinterpret_cast<const Bytef*>(packed.constData() + 4), uLong(packed.size() - 4))
             != Z_OK
         || length != size)
         throw std::runtime_error("A laid-out report page is damaged");
     return raw;
 }
 
-namespace
-{
+namespace {
 
-constexpr double HeaderTop = 52; // below client line, title and company name
+constexpr double HeaderTop = 52;        // below client line, title and company name
 constexpr double HeaderFieldHeight = 13;
 constexpr double LogoSize = 48;
 constexpr double CellPadding = 2;
@@ -116,12 +114,10 @@ void drawClipped(QPainter& p, const QRectF& r, Qt::Alignment align, const QStrin
     p.restore();
 }
 
-} // namespace
+}  // namespace
 
 ReportDocument::ReportDocument(Report report, TextTranslator translator, QPageSize pageSize)
-    : m_report(std::move(report))
-    , m_translator(std::move(translator))
-    , m_pageSize(std::move(pageSize))
+    : m_report(std::move(report)), m_translator(std::move(translator)), m_pageSize(std::move(pageSize))
 {
     QSizeF size = m_pageSize.size(QPageSize::Point);
     if (m_report.orientation == Orientation::Landscape)
@@ -137,7 +133,7 @@ ReportDocument::ReportDocument(Report report, TextTranslator translator, QPageSi
         int chars = 0;
         for (const Column& c : band.columns)
             chars += std::max(c.width, 0);
-        std::vector<double> edges { Margin };
+        std::vector<double> edges{Margin};
         int at = 0;
         for (const Column& c : band.columns) {
             at += std::max(c.width, 0);
@@ -179,7 +175,8 @@ bool ReportDocument::layoutThrough(int pageIndex)
 
 int ReportDocument::pageCount()
 {
-    while (layoutNextPage()) { }
+    while (layoutNextPage()) {
+    }
     return int(m_pages.size());
 }
 
@@ -201,7 +198,7 @@ bool ReportDocument::layoutNextPage()
         return false;
     std::vector<PageItem> items;
     double y = 0;
-    int captionBand = -1; // the band whose captions stand above the next line
+    int captionBand = -1;  // the band whose captions stand above the next line
     auto fits = [&](double h) { return items.empty() || y + h <= m_bodyHeight; };
     bool pageFull = false;
 
@@ -217,7 +214,7 @@ bool ReportDocument::layoutNextPage()
             const Line& line = *m_pending;
             if (line.band < 0 || line.band >= int(m_report.bands.size()))
                 throw std::runtime_error("Report line " + std::to_string(m_linesRead) + " names band "
-                    + std::to_string(line.band) + ", which the report does not have");
+                                         + std::to_string(line.band) + ", which the report does not have");
             const Band& band = m_report.bands[size_t(line.band)];
             if (band.kind == Band::Kind::Heading) {
                 // Keep a heading with the captions and first line under it.
@@ -225,7 +222,7 @@ bool ReportDocument::layoutNextPage()
                     pageFull = true;
                     break;
                 }
-                items.push_back({ PageItem::Kind::Line, line.band, line.cells });
+                items.push_back({PageItem::Kind::Line, line.band, line.cells});
                 y += HeadingHeight;
                 captionBand = -1;
             } else {
@@ -236,10 +233,10 @@ bool ReportDocument::layoutNextPage()
                     break;
                 }
                 if (captions) {
-                    items.push_back({ PageItem::Kind::Captions, line.band, {} });
+                    items.push_back({PageItem::Kind::Captions, line.band, {}});
                     captionBand = line.band;
                 }
-                items.push_back({ PageItem::Kind::Line, line.band, line.cells });
+                items.push_back({PageItem::Kind::Line, line.band, line.cells});
                 y += need;
             }
             if (band.counted)
@@ -253,7 +250,7 @@ bool ReportDocument::layoutNextPage()
                     pageFull = true;
                     break;
                 }
-                items.push_back({ PageItem::Kind::Total, 0, { QString::number(m_counted) } });
+                items.push_back({PageItem::Kind::Total, 0, {QString::number(m_counted)}});
                 y += TotalHeight;
             }
             m_totalPlaced = true;
@@ -265,7 +262,7 @@ bool ReportDocument::layoutNextPage()
                 pageFull = true;
                 break;
             }
-            items.push_back({ PageItem::Kind::Footer, 0, { text } });
+            items.push_back({PageItem::Kind::Footer, 0, {text}});
             y += h;
             ++m_footerNext;
         }
@@ -281,7 +278,7 @@ bool ReportDocument::layoutNextPage()
         for (const PageItem& item : items)
             s << quint8(item.kind) << qint32(item.band) << item.cells;
     }
-    m_pages.push_back({ m_packer.pack(raw) });
+    m_pages.push_back({m_packer.pack(raw)});
     return true;
 }
 
@@ -329,19 +326,18 @@ void ReportDocument::paintHeader(QPainter& p, int pageIndex) const
     }
     p.setFont(reportFont(10, true));
     drawClipped(p, QRectF(textLeft, Margin, width / 2, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        fixedText(ReportTexts::Client));
+                fixedText(ReportTexts::Client));
     p.setFont(reportFont(9));
-    const QString date = m_report.printDate.isValid()
-        ? m_report.printDate.toString(QStringLiteral("dd/MM/yyyy"))
-        : QString();
+    const QString date = m_report.printDate.isValid() ? m_report.printDate.toString(QStringLiteral("dd/MM/yyyy"))
+                                                      : QString();
     drawClipped(p, QRectF(left + width / 2, Margin, width / 2, 14), Qt::AlignRight | Qt::AlignVCenter,
-        fixedText(ReportTexts::PrintDate) + QLatin1Char(' ') + date);
+                fixedText(ReportTexts::PrintDate) + QLatin1Char(' ') + date);
     p.setFont(reportFont(14, true));
-    drawClipped(p, QRectF(textLeft, Margin + 16, left + width - textLeft, 20),
-        Qt::AlignHCenter | Qt::AlignVCenter, translate(m_report.title));
+    drawClipped(p, QRectF(textLeft, Margin + 16, left + width - textLeft, 20), Qt::AlignHCenter | Qt::AlignVCenter,
+                translate(m_report.title));
     p.setFont(reportFont(10));
-    drawClipped(p, QRectF(textLeft, Margin + 36, left + width - textLeft, 14),
-        Qt::AlignHCenter | Qt::AlignVCenter, m_report.companyName);
+    drawClipped(p, QRectF(textLeft, Margin + 36, left + width - textLeft, 14), Qt::AlignHCenter | Qt::AlignVCenter,
+                m_report.companyName);
 
     p.setFont(reportFont(BodyFontPx));
     const double cell = width / HeaderFieldsPerRow;
@@ -349,19 +345,16 @@ void ReportDocument::paintHeader(QPainter& p, int pageIndex) const
         const auto& [label, value] = m_report.headerFields[i];
         const int row = int(i) / HeaderFieldsPerRow;
         const int col = int(i) % HeaderFieldsPerRow;
-        drawClipped(p,
-            QRectF(
-                left + col * cell, Margin + HeaderTop + row * HeaderFieldHeight, cell - 4, HeaderFieldHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, translate(label) + QStringLiteral(" : ") + value);
+        drawClipped(p, QRectF(left + col * cell, Margin + HeaderTop + row * HeaderFieldHeight, cell - 4, HeaderFieldHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, translate(label) + QStringLiteral(" : ") + value);
     }
     p.setPen(QPen(Qt::black, 0.8));
     const double rule = Margin + m_headerHeight - 3;
     p.drawLine(QPointF(left, rule), QPointF(left + width, rule));
 
     p.setFont(reportFont(9));
-    drawClipped(p, QRectF(left, m_page.height() - Margin - 12, width, 12),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        fixedText(ReportTexts::Page) + QLatin1Char(' ') + QString::number(pageIndex + 1));
+    drawClipped(p, QRectF(left, m_page.height() - Margin - 12, width, 12), Qt::AlignHCenter | Qt::AlignVCenter,
+                fixedText(ReportTexts::Page) + QLatin1Char(' ') + QString::number(pageIndex + 1));
 }
 
 void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items) const
@@ -376,13 +369,11 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
             const auto& edges = columnEdges(item.band);
             p.setFont(reportFont(BodyFontPx, true));
             for (size_t c = 0; c < band.columns.size(); ++c) {
-                const QRectF r(
-                    edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, CaptionHeight - 2);
+                const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, CaptionHeight - 2);
                 drawClipped(p, r, alignmentOf(band.columns[c].align), translate(band.columns[c].caption));
             }
             p.setPen(QPen(Qt::black, 0.5));
-            p.drawLine(
-                QPointF(left, y + CaptionHeight - 1.5), QPointF(left + width, y + CaptionHeight - 1.5));
+            p.drawLine(QPointF(left, y + CaptionHeight - 1.5), QPointF(left + width, y + CaptionHeight - 1.5));
             y += CaptionHeight;
             break;
         }
@@ -392,20 +383,17 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
             if (band.kind == Band::Kind::Heading) {
                 p.setFont(reportFont(BodyFontPx, true));
                 for (size_t c = 0; c < band.columns.size(); ++c) {
-                    const QRectF r(
-                        edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, HeadingHeight);
-                    const QString value
-                        = c < size_t(item.cells.size()) ? item.cells[qsizetype(c)] : QString();
+                    const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, HeadingHeight);
+                    const QString value = c < size_t(item.cells.size()) ? item.cells[qsizetype(c)] : QString();
                     drawClipped(p, r, Qt::AlignLeft | Qt::AlignVCenter,
-                        translate(band.columns[c].caption) + QStringLiteral(" : ") + value);
+                                translate(band.columns[c].caption) + QStringLiteral(" : ") + value);
                 }
                 y += HeadingHeight;
             } else {
                 p.setFont(reportFont(BodyFontPx));
                 const size_t n = std::min(band.columns.size(), size_t(item.cells.size()));
                 for (size_t c = 0; c < n; ++c) {
-                    const QRectF r(
-                        edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, LineHeight);
+                    const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, LineHeight);
                     drawClipped(p, r, alignmentOf(band.columns[c].align), item.cells[qsizetype(c)]);
                 }
                 y += LineHeight;
@@ -416,9 +404,8 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
             p.setPen(QPen(Qt::black, 0.5));
             p.drawLine(QPointF(left, y + 2), QPointF(left + width, y + 2));
             p.setFont(reportFont(9, true));
-            drawClipped(p, QRectF(left + CellPadding, y + 3, width, TotalHeight - 3),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                fixedText(ReportTexts::Total) + QLatin1Char(' ') + item.cells.value(0));
+            drawClipped(p, QRectF(left + CellPadding, y + 3, width, TotalHeight - 3), Qt::AlignLeft | Qt::AlignVCenter,
+                        fixedText(ReportTexts::Total) + QLatin1Char(' ') + item.cells.value(0));
             y += TotalHeight;
             break;
         case PageItem::Kind::Footer: {
@@ -458,8 +445,7 @@ QImage ReportDocument::renderPage(int pageIndex, double dotsPerInch)
 {
     const int dpi = std::max(1, int(std::lround(dotsPerInch)));
     const double scale = dpi / 72.0;
-    QImage image(int(std::ceil(m_page.width() * scale)), int(std::ceil(m_page.height() * scale)),
-        QImage::Format_RGB32);
+    QImage image(int(std::ceil(m_page.width() * scale)), int(std::ceil(m_page.height() * scale)), QImage::Format_RGB32);
     const int dpm = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
@@ -469,4 +455,4 @@ QImage ReportDocument::renderPage(int pageIndex, double dotsPerInch)
     return image;
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -14,8 +14,7 @@
 
 class QPainter;
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 // The fixed texts of every report; they pass through the translation when printed.
 struct ReportTexts {
@@ -23,26 +22,25 @@ struct ReportTexts {
     static inline const QString Page = QStringLiteral("Page #");
     static inline const QString Total = QStringLiteral("Total Record(s) :");
     static inline const QString PrintDate = QStringLiteral("Print Date :");
-    static QStringList all() { return { Client, Page, Total, PrintDate }; }
+    static QStringList all() { return {Client, Page, Total, PrintDate}; }
 };
 
 // One laid-out item of a page body.
 struct PageItem {
     enum class Kind : quint8 { Captions, Line, Total, Footer };
     Kind kind = Kind::Line;
-    int band = 0; // Captions, Line
-    QStringList cells; // Line: its cells; Total: the count; Footer: the text
+    int band = 0;       // Captions, Line
+    QStringList cells;  // Line: its cells; Total: the count; Footer: the text
 };
 
 // A report laid out on pages. Pages are laid out as they are asked for,
 // reading only the lines they need from the report's source; each laid-out
 // page keeps its items packed and compressed, so long reports stay small.
 // Geometry is in points (1/72 inch); painting scales to the device.
-class ReportDocument
-{
+class ReportDocument {
 public:
-    explicit ReportDocument(
-        Report report, TextTranslator translator = {}, QPageSize pageSize = QPageSize(QPageSize::A4));
+    explicit ReportDocument(Report report, TextTranslator translator = {},
+                            QPageSize pageSize = QPageSize(QPageSize::A4));
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
 
@@ -91,8 +89,7 @@ private:
     struct StoredPage {
         QByteArray packed;
     };
-    class PagePacker
-    {
+    class PagePacker {
     public:
         PagePacker();
         ~PagePacker();
@@ -117,7 +114,7 @@ private:
     QSizeF m_page;
     double m_headerHeight = 0;
     double m_bodyHeight = 0;
-    std::vector<std::vector<double>> m_edges; // per band: x of each column edge
+    std::vector<std::vector<double>> m_edges;  // per band: x of each column edge
 
     std::vector<StoredPage> m_pages;
     PagePacker m_packer;
@@ -130,4 +127,4 @@ private:
     qint64 m_counted = 0;
 };
 
-} // namespace gv::reports
+}  // namespace gv::reports

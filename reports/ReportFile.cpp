@@ -14,11 +14,9 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
-namespace
-{
+namespace {
 
 constexpr int MaxBands = 1000;
 constexpr int MaxColumns = 1000;
@@ -43,11 +41,9 @@ QString alignName(Align a)
 }
 
 // Deflates into a file as the text is written.
-class DeflateWriter
-{
+class DeflateWriter {
 public:
-    explicit DeflateWriter(QIODevice& out)
-        : m_out(out)
+    explicit DeflateWriter(QIODevice& out) : m_out(out)
     {
         if (deflateInit(&m_z, Z_DEFAULT_COMPRESSION) != Z_OK)
             throw std::runtime_error("Cannot start compressing the saved report");
@@ -74,22 +70,19 @@ private:
                 throw std::runtime_error("Cannot compress the saved report");
             const qint64 n = qint64(sizeof buffer - m_z.avail_out);
             if (n > 0 && m_out.write(buffer, n) != n)
-                throw std::runtime_error(
-                    "Cannot write the saved report: " + m_out.errorString().toStdString());
+                throw std::runtime_error("Cannot write the saved report: " + m_out.errorString().toStdString());
         } while (m_z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
     }
 
     QIODevice& m_out;
-    z_stream m_z {};
+    z_stream m_z{};
 };
 
 // The LF-ended lines of a zlib stream, inflated as they are read. Throws for
 // a damaged or cut-short stream, bytes after its end, or too much content.
-class InflatedLines
-{
+class InflatedLines {
 public:
-    explicit InflatedLines(QByteArray compressed)
-        : m_in(std::move(compressed))
+    explicit InflatedLines(QByteArray compressed) : m_in(std::move(compressed))
     {
         if (m_in.size() > ReportFile::MaxContent)
             damaged("it is larger than a saved report may be");
@@ -149,7 +142,7 @@ private:
     }
 
     QByteArray m_in;
-    z_stream m_z {};
+    z_stream m_z{};
     QByteArray m_buffer;
     qsizetype m_at = 0;
     qint64 m_total = 0;
@@ -222,7 +215,7 @@ QJsonArray arrayOf(const QJsonValue& v, const char* what)
 
 Report headerOf(const QByteArray& text)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         damaged("its header is not readable");
@@ -299,8 +292,7 @@ Report headerOf(const QByteArray& text)
         r.fixedTexts.insert(it.key(), stringOf(it.value(), "a fixed text"));
     const QString logo = stringOf(o.value(QLatin1String("logo")), "the logo");
     if (!logo.isEmpty()) {
-        const auto decoded
-            = QByteArray::fromBase64Encoding(logo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(logo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || !r.logo.loadFromData(*decoded, "PNG"))
             damaged("the logo is not a PNG picture");
     }
@@ -417,14 +409,12 @@ std::optional<Line> lineOf(QByteArrayView text, const Report& report)
 }
 
 // The lines of a loaded file, inflated from the stored bytes as they are read.
-class StoredLines final : public LineSource
-{
+class StoredLines final : public LineSource {
 public:
     StoredLines(QByteArray compressed, std::shared_ptr<const Report> frame)
-        : m_lines(std::move(compressed))
-        , m_frame(std::move(frame))
+        : m_lines(std::move(compressed)), m_frame(std::move(frame))
     {
-        m_lines.next(); // the header
+        m_lines.next();  // the header
     }
 
     std::optional<Line> next() override
@@ -440,7 +430,7 @@ public:
 
 private:
     InflatedLines m_lines;
-    std::shared_ptr<const Report> m_frame; // the bands the lines are checked against
+    std::shared_ptr<const Report> m_frame;  // the bands the lines are checked against
 };
 
 QJsonObject headerJson(ReportDocument& doc, qint64 lineCount)
@@ -449,24 +439,24 @@ QJsonObject headerJson(ReportDocument& doc, qint64 lineCount)
     QJsonObject o;
     o.insert(QLatin1String("title"), doc.translate(r.title));
     o.insert(QLatin1String("company"), r.companyName);
-    o.insert(
-        QLatin1String("printDate"), r.printDate.isValid() ? r.printDate.toString(Qt::ISODate) : QString());
+    o.insert(QLatin1String("printDate"), r.printDate.isValid() ? r.printDate.toString(Qt::ISODate) : QString());
     o.insert(QLatin1String("orientation"),
-        r.orientation == Orientation::Landscape ? QLatin1String("landscape") : QLatin1String("portrait"));
+             r.orientation == Orientation::Landscape ? QLatin1String("landscape") : QLatin1String("portrait"));
     QJsonArray fields;
     for (const auto& [label, value] : r.headerFields)
-        fields.append(QJsonArray { doc.translate(label), value });
+        fields.append(QJsonArray{doc.translate(label), value});
     o.insert(QLatin1String("headerFields"), fields);
     QJsonArray bands;
     for (const Band& b : r.bands) {
         QJsonArray columns;
         for (const Column& c : b.columns)
-            columns.append(QJsonObject { { QLatin1String("caption"), doc.translate(c.caption) },
-                { QLatin1String("width"), c.width }, { QLatin1String("align"), alignName(c.align) } });
-        bands.append(QJsonObject {
-            { QLatin1String("kind"),
-                b.kind == Band::Kind::Heading ? QLatin1String("heading") : QLatin1String("detail") },
-            { QLatin1String("counted"), b.counted }, { QLatin1String("columns"), columns } });
+            columns.append(QJsonObject{{QLatin1String("caption"), doc.translate(c.caption)},
+                                       {QLatin1String("width"), c.width},
+                                       {QLatin1String("align"), alignName(c.align)}});
+        bands.append(QJsonObject{
+            {QLatin1String("kind"), b.kind == Band::Kind::Heading ? QLatin1String("heading") : QLatin1String("detail")},
+            {QLatin1String("counted"), b.counted},
+            {QLatin1String("columns"), columns}});
     }
     o.insert(QLatin1String("bands"), bands);
     o.insert(QLatin1String("showTotal"), r.showTotal);
@@ -492,22 +482,21 @@ QJsonObject headerJson(ReportDocument& doc, qint64 lineCount)
     return o;
 }
 
-} // namespace
+}  // namespace
 
 void saveReport(ReportDocument& document, const QString& path)
 {
     const int pages = document.pageCount();
     QSaveFile file(path);
     const auto failed = [&] {
-        return std::runtime_error(
-            "Cannot write the saved report " + path.toStdString() + ": " + file.errorString().toStdString());
+        return std::runtime_error("Cannot write the saved report " + path.toStdString() + ": "
+                                  + file.errorString().toStdString());
     };
     if (!file.open(QIODevice::WriteOnly) || file.write(ReportFile::Magic) != ReportFile::Magic.size())
         throw failed();
     {
         DeflateWriter out(file);
-        out.write(
-            QJsonDocument(headerJson(document, document.linesRead())).toJson(QJsonDocument::Compact) + '\n');
+        out.write(QJsonDocument(headerJson(document, document.linesRead())).toJson(QJsonDocument::Compact) + '\n');
         QByteArray chunk;
         for (int i = 0; i < pages; ++i) {
             chunk.clear();
@@ -540,8 +529,7 @@ Report parseReport(const QByteArray& bytes)
     if (!headerText)
         damaged("its header is missing");
     Report report = headerOf(*headerText);
-    const double expected
-        = QJsonDocument::fromJson(*headerText).object().value(QLatin1String("lines")).toDouble(-1);
+    const double expected = QJsonDocument::fromJson(*headerText).object().value(QLatin1String("lines")).toDouble(-1);
     if (expected < 0 || expected != std::floor(expected))
         damaged("the line count is missing");
 
@@ -553,8 +541,7 @@ Report parseReport(const QByteArray& bytes)
         ++count;
     }
     if (double(count) != expected)
-        damaged(
-            "it holds " + std::to_string(count) + " lines instead of " + std::to_string(qint64(expected)));
+        damaged("it holds " + std::to_string(count) + " lines instead of " + std::to_string(qint64(expected)));
     report.lines = std::make_shared<StoredLines>(compressed, std::move(frame));
     return report;
 }
@@ -563,8 +550,8 @@ Report loadReport(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            "Cannot open the saved report " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot open the saved report " + path.toStdString() + ": "
+                                 + file.errorString().toStdString());
     const QByteArray bytes = file.read(qint64(ReportFile::Magic.size()));
     if (bytes != ReportFile::Magic)
         throw std::runtime_error("The file " + path.toStdString() + " is not a saved report");
@@ -574,4 +561,4 @@ Report loadReport(const QString& path)
     return parseReport(file.readAll());
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

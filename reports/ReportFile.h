@@ -5,8 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 class ReportDocument;
 
@@ -32,4 +31,4 @@ Report loadReport(const QString& path);
 // The same from the bytes of a file.
 Report parseReport(const QByteArray& bytes);
 
-} // namespace gv::reports
+}  // namespace gv::reports

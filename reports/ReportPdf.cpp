@@ -10,8 +10,7 @@
 
 #include <stdexcept>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 void paintPages(ReportDocument& document, QPagedPaintDevice& device, int first, int last)
 {
@@ -35,22 +34,23 @@ void exportPdf(ReportDocument& document, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            "Cannot write the PDF file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot write the PDF file " + path.toStdString() + ": "
+                                 + file.errorString().toStdString());
     {
         QPdfWriter writer(&file);
         writer.setCreator(ReportTexts::Client);
         writer.setTitle(document.translate(document.report().title));
         writer.setResolution(300);
         writer.setPageLayout(QPageLayout(document.pageSize(),
-            document.report().orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                    : QPageLayout::Portrait,
-            QMarginsF(0, 0, 0, 0)));
+                                         document.report().orientation == Orientation::Landscape
+                                             ? QPageLayout::Landscape
+                                             : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
         paintPages(document, writer);
     }
     if (!file.commit())
-        throw std::runtime_error(
-            "Cannot write the PDF file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot write the PDF file " + path.toStdString() + ": "
+                                 + file.errorString().toStdString());
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

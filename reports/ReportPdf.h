@@ -4,8 +4,7 @@
 
 class QPagedPaintDevice;
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 class ReportDocument;
 
@@ -18,4 +17,4 @@ void paintPages(ReportDocument& document, QPagedPaintDevice& device, int first =
 // renamed over the path. Throws std::runtime_error saying what failed.
 void exportPdf(ReportDocument& document, const QString& path);
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -19,19 +19,17 @@
 
 using namespace gv::reports;
 
-namespace
-{
+namespace {
 
 constexpr qint64 kMillion = 1'000'000;
 
 // The n-th line of a daily-style report: six cells of realistic width.
 Line lineNo(qint64 i)
 {
-    return Line { 0,
-        { QString::number(i), QStringLiteral("2026/12/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
-            QStringLiteral("%1").arg(i % 1000000, 6, 10, QLatin1Char('0')),
-            QStringLiteral("Staff member %1").arg(i % 5000), QStringLiteral("EDP"),
-            QStringLiteral("08:%1").arg(i % 60, 2, 10, QLatin1Char('0')) } };
+    return Line{0,
+                {QString::number(i), QStringLiteral("2026/12/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("%1").arg(i % 1000000, 6, 10, QLatin1Char('0')), QStringLiteral("Staff member %1").arg(i % 5000),
+                 QStringLiteral("EDP"), QStringLiteral("08:%1").arg(i % 60, 2, 10, QLatin1Char('0'))}};
 }
 
 std::shared_ptr<LineSource> generated(qint64 count)
@@ -51,13 +49,16 @@ Report dailyReport(qint64 lines)
     r.companyName = QStringLiteral("Acme Trading");
     r.printDate = QDate(2026, 12, 1);
     r.orientation = Orientation::Landscape;
-    r.headerFields = { { QStringLiteral("From Date"), QStringLiteral("01/12/2026") },
-        { QStringLiteral("To Date"), QStringLiteral("31/12/2026") } };
-    r.bands = { Band { Band::Kind::Detail,
-        { { QStringLiteral("No."), 8, Align::Right }, { QStringLiteral("Date"), 10 },
-            { QStringLiteral("Card#"), 6 }, { QStringLiteral("Name"), 30 }, { QStringLiteral("Dept"), 12 },
-            { QStringLiteral("In"), 5 } },
-        true } };
+    r.headerFields = {{QStringLiteral("From Date"), QStringLiteral("01/12/2026")},
+                      {QStringLiteral("To Date"), QStringLiteral("31/12/2026")}};
+    r.bands = {Band{Band::Kind::Detail,
+                    {{QStringLiteral("No."), 8, Align::Right},
+                     {QStringLiteral("Date"), 10},
+                     {QStringLiteral("Card#"), 6},
+                     {QStringLiteral("Name"), 30},
+                     {QStringLiteral("Dept"), 12},
+                     {QStringLiteral("In"), 5}},
+                    true}};
     r.lines = generated(lines);
     return r;
 }
@@ -161,8 +162,7 @@ BENCHMARK(BM_BareAllLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAndLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time of each run to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -175,11 +175,11 @@ public:
     void printRatios() const
     {
         ratio("first page, 1,000,000 / 1,000 lines", "BM_FirstPage/lines:1000000", "BM_FirstPage/lines:1000",
-            "goal <= 1.5");
-        ratio("first page / bare production of its lines", "BM_FirstPage/lines:1000000",
-            "BM_BareFirstPageLines", "goal <= 4");
+              "goal <= 1.5");
+        ratio("first page / bare production of its lines", "BM_FirstPage/lines:1000000", "BM_BareFirstPageLines",
+              "goal <= 4");
         ratio("full layout / bare production of 1,000,000 lines", "BM_FullLayout/iterations:1",
-            "BM_BareAllLines/iterations:1", "goal <= 4");
+              "BM_BareAllLines/iterations:1", "goal <= 4");
     }
 
 private:
@@ -210,7 +210,7 @@ private:
     std::map<std::string, double> m_times;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <exception>
 
-namespace
-{
+namespace {
 
 void readAndLayOut(const QByteArray& bytes)
 {
@@ -19,7 +18,7 @@ void readAndLayOut(const QByteArray& bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Any bytes as a saved-report file, and as the content of one (so that the
 // checks behind the zlib stream see garbage too): refused with an error, or

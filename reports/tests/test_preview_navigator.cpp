@@ -55,16 +55,16 @@ TEST(PreviewNavigator, zoomGivesTheResolutionThatFitsOrScales)
     struct Case {
         PreviewNavigator::Zoom zoom;
         QSize viewport;
-        double widthPx; // of the page as shown, 0 = check the height instead
+        double widthPx;  // of the page as shown, 0 = check the height instead
         double heightPx;
     };
     const std::vector<Case> cases = {
-        { PreviewNavigator::Zoom::FitWidth, tall, 700 - 24, 0 },
-        { PreviewNavigator::Zoom::FitPage, tall, 700 - 24, 0 },
-        { PreviewNavigator::Zoom::FitPage, wide, 0, 700 - 24 },
-        { PreviewNavigator::Zoom::Percent50, wide, page.width() * 96 / 72 / 2, 0 },
-        { PreviewNavigator::Zoom::Percent100, wide, page.width() * 96 / 72, 0 },
-        { PreviewNavigator::Zoom::Percent200, tall, page.width() * 96 / 72 * 2, 0 },
+        {PreviewNavigator::Zoom::FitWidth, tall, 700 - 24, 0},
+        {PreviewNavigator::Zoom::FitPage, tall, 700 - 24, 0},
+        {PreviewNavigator::Zoom::FitPage, wide, 0, 700 - 24},
+        {PreviewNavigator::Zoom::Percent50, wide, page.width() * 96 / 72 / 2, 0},
+        {PreviewNavigator::Zoom::Percent100, wide, page.width() * 96 / 72, 0},
+        {PreviewNavigator::Zoom::Percent200, tall, page.width() * 96 / 72 * 2, 0},
     };
     for (const Case& c : cases) {
         nav.setZoom(c.zoom);

@@ -9,8 +9,7 @@ using namespace gv::reports;
 using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
 
-namespace
-{
+namespace {
 
 using Kind = PageItem::Kind;
 
@@ -24,11 +23,10 @@ std::vector<std::vector<PageItem>> allPages(ReportDocument& doc)
 
 int linesOn(const std::vector<PageItem>& items)
 {
-    return int(
-        std::count_if(items.begin(), items.end(), [](const PageItem& i) { return i.kind == Kind::Line; }));
+    return int(std::count_if(items.begin(), items.end(), [](const PageItem& i) { return i.kind == Kind::Line; }));
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReportLayout, everyLineOnceInOrderWithCaptionsAtEachPageTopAndTotalLast)
 {
@@ -43,13 +41,13 @@ TEST(ReportLayout, everyLineOnceInOrderWithCaptionsAtEachPageTopAndTotalLast)
         for (const PageItem& item : pages[p])
             if (item.kind == Kind::Line)
                 EXPECT_EQ(item.cells.value(0), QString::number(next++));
-        const bool hasTotal = std::any_of(
-            pages[p].begin(), pages[p].end(), [](const PageItem& i) { return i.kind == Kind::Total; });
+        const bool hasTotal = std::any_of(pages[p].begin(), pages[p].end(),
+                                          [](const PageItem& i) { return i.kind == Kind::Total; });
         EXPECT_EQ(hasTotal, p + 1 == pages.size()) << "page " << p + 1;
     }
     EXPECT_EQ(next, 201);
     EXPECT_EQ(pages.back().back().kind, Kind::Total);
-    EXPECT_EQ(pages.back().back().cells, QStringList { "200" });
+    EXPECT_EQ(pages.back().back().cells, QStringList{"200"});
     // Full pages hold the same number of lines.
     EXPECT_EQ(linesOn(pages[0]), linesOn(pages[1]));
 }
@@ -102,7 +100,7 @@ TEST(ReportLayout, captionsRepeatAfterEveryHeadingAndTotalCountsOnlyCountedBands
     const auto& last = pages.back();
     ASSERT_GE(last.size(), 2u);
     EXPECT_EQ(last[last.size() - 2].kind, Kind::Total);
-    EXPECT_EQ(last[last.size() - 2].cells, QStringList { "210" });
+    EXPECT_EQ(last[last.size() - 2].cells, QStringList{"210"});
     EXPECT_EQ(last.back().kind, Kind::Footer);
     EXPECT_TRUE(last.back().cells.value(0).startsWith("(E/I-Early In"));
 }
@@ -113,13 +111,13 @@ TEST(ReportLayout, totalAndFooterFollowTheFlagsAndTheEmptyReportHasOnePage)
         int lines;
         bool showTotal;
         QStringList footer;
-        std::vector<Kind> lastKinds; // the kinds ending the last page
+        std::vector<Kind> lastKinds;  // the kinds ending the last page
     };
     const std::vector<Case> cases = {
-        { 0, true, {}, { Kind::Total } },
-        { 0, false, {}, {} },
-        { 3, false, { "legend" }, { Kind::Line, Kind::Footer } },
-        { 3, true, { "a", "b" }, { Kind::Line, Kind::Total, Kind::Footer, Kind::Footer } },
+        {0, true, {}, {Kind::Total}},
+        {0, false, {}, {}},
+        {3, false, {"legend"}, {Kind::Line, Kind::Footer}},
+        {3, true, {"a", "b"}, {Kind::Line, Kind::Total, Kind::Footer, Kind::Footer}},
     };
     for (const Case& c : cases) {
         Report r = listReport(c.lines);
@@ -134,8 +132,7 @@ TEST(ReportLayout, totalAndFooterFollowTheFlagsAndTheEmptyReportHasOnePage)
             tail.push_back(items[i].kind);
         EXPECT_EQ(tail, c.lastKinds) << c.lines << " lines, total " << c.showTotal;
         if (c.showTotal)
-            EXPECT_EQ(
-                items[items.size() - 1 - c.footer.size()].cells, QStringList { QString::number(c.lines) });
+            EXPECT_EQ(items[items.size() - 1 - c.footer.size()].cells, QStringList{QString::number(c.lines)});
     }
 }
 
@@ -148,7 +145,7 @@ TEST(ReportLayout, theTotalGoesOnANewPageWhenTheLastPageIsFull)
     const auto second = doc.pageItems(1);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, Kind::Total);
-    EXPECT_EQ(second[0].cells, QStringList { QString::number(perPage) });
+    EXPECT_EQ(second[0].cells, QStringList{QString::number(perPage)});
 }
 
 TEST(ReportLayout, pagesAreLaidOutOnlyAsFarAsAskedFromALargeSource)
@@ -159,7 +156,7 @@ TEST(ReportLayout, pagesAreLaidOutOnlyAsFarAsAskedFromALargeSource)
         if (calls >= 1'000'000)
             return std::nullopt;
         ++calls;
-        return Line { 0, { QString::number(calls), "Name", "Dept", "A description" } };
+        return Line{0, {QString::number(calls), "Name", "Dept", "A description"}};
     });
     ReportDocument doc(std::move(r));
     ASSERT_TRUE(doc.layoutThrough(0));
@@ -191,7 +188,7 @@ TEST(ReportLayout, pagesBeyondTheEndAreRefused)
 TEST(ReportLayout, aLineOfAnUnknownBandIsAnErrorNotACrash)
 {
     Report r = listReport(0);
-    r.lines = std::make_shared<VectorSource>(std::vector<Line> { { 0, { "1" } }, { 3, { "x" } } });
+    r.lines = std::make_shared<VectorSource>(std::vector<Line>{{0, {"1"}}, {3, {"x"}}});
     ReportDocument doc(std::move(r));
     EXPECT_THROW(doc.pageCount(), std::runtime_error);
 }
@@ -201,9 +198,9 @@ TEST(ReportLayout, aLongCellIsCutAtItsColumnEdge)
     auto twoColumns = [](const QString& first) {
         Report r;
         r.title = "Clip";
-        r.bands = { Band { Band::Kind::Detail, { { "A", 10 }, { "", 10 } }, true } };
+        r.bands = {Band{Band::Kind::Detail, {{"A", 10}, {"", 10}}, true}};
         r.showTotal = false;
-        r.lines = std::make_shared<VectorSource>(std::vector<Line> { { 0, { first, "" } } });
+        r.lines = std::make_shared<VectorSource>(std::vector<Line>{{0, {first, ""}}});
         return r;
     };
     ReportDocument shortCell(twoColumns("x"));
@@ -212,7 +209,7 @@ TEST(ReportLayout, aLongCellIsCutAtItsColumnEdge)
     const QImage b = longCell.renderPage(0, 144);
     ASSERT_EQ(a.size(), b.size());
     const double scale = 144 / 72.0;
-    const double middle = (longCell.pageSizePoints().width() / 2) * scale; // the edge between the columns
+    const double middle = (longCell.pageSizePoints().width() / 2) * scale;  // the edge between the columns
     int changed = 0;
     int beyond = 0;
     for (int y = 0; y < a.height(); ++y)

@@ -21,14 +21,13 @@ using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
 using gv::reports::test::sampleLogo;
 
-namespace
-{
+namespace {
 
 // The text of a PDF as pdftotext reads it.
 QString pdfText(const QString& path)
 {
     QProcess p;
-    p.start("pdftotext", { "-layout", path, "-" });
+    p.start("pdftotext", {"-layout", path, "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -37,9 +36,11 @@ QString pdfText(const QString& path)
 gv::TextTranslator sampleTranslator()
 {
     return [](const QString& t) {
-        static const QHash<QString, QString> table
-            = { { "Dept", "Bumen" }, { "Department Database Report", "Bumen Baobiao" }, { "Page #", "Ye #" },
-                  { "Total Record(s) :", "Zongji :" }, { "From Date", "Qishi Riqi" } };
+        static const QHash<QString, QString> table = {{"Dept", "Bumen"},
+                                                      {"Department Database Report", "Bumen Baobiao"},
+                                                      {"Page #", "Ye #"},
+                                                      {"Total Record(s) :", "Zongji :"},
+                                                      {"From Date", "Qishi Riqi"}};
         return table.value(t, t);
     };
 }
@@ -48,13 +49,13 @@ QByteArray zlibStream(const QByteArray& content)
 {
     uLongf size = compressBound(uLong(content.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    ::compress(reinterpret_cast<Bytef*>(out.data()), &size,
-        reinterpret_cast<const Bytef*>(content.constData()), uLong(content.size()));
+    ::compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(content.constData()),
+             uLong(content.size()));
     out.resize(qsizetype(size));
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReportPdf, thePdfHoldsTheFrameCaptionsCellsPageNumbersAndTotal)
 {
@@ -64,9 +65,9 @@ TEST(ReportPdf, thePdfHoldsTheFrameCaptionsCellsPageNumbersAndTotal)
     exportPdf(doc, path);
     const QString text = pdfText(path);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) read nothing";
-    for (const char* expected : { "Gardova CS Client", "Department Database Report", "Acme Trading",
-             "01/12/2026", "From Date : 01/12/2026", "Description", "Row 1", "Row 120", "Page # 1",
-             "Page # 2", "Total Record(s) : 120" })
+    for (const char* expected : {"Gardova CS Client", "Department Database Report", "Acme Trading", "01/12/2026",
+                                 "From Date : 01/12/2026", "Description", "Row 1", "Row 120", "Page # 1", "Page # 2",
+                                 "Total Record(s) : 120"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(text.count(QChar('\f')), doc.pageCount());
     EXPECT_EQ(dir.read("report.pdf").left(5), "%PDF-");
@@ -79,8 +80,7 @@ TEST(ReportPdf, fixedTextsAndCaptionsAreTranslatedButDataIsNot)
     const QString path = dir.file("translated.pdf");
     exportPdf(doc, path);
     const QString text = pdfText(path);
-    for (const char* expected :
-        { "Bumen Baobiao", "Bumen", "Ye # 1", "Zongji : 3", "Qishi Riqi : 01/12/2026" })
+    for (const char* expected : {"Bumen Baobiao", "Bumen", "Ye # 1", "Zongji : 3", "Qishi Riqi : 01/12/2026"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains("Department Database Report"));
     EXPECT_FALSE(text.contains("Total Record(s)"));
@@ -102,8 +102,8 @@ TEST(ReportFileRoundTrip, aReloadedReportPaintsEveryPagePixelEqual)
     gv::test::TempDir dir;
     Report r = analysisReport(25, 6);
     r.logo = sampleLogo();
-    r.headerFields = { { "From Date", "01/11/2026" }, { "To Date", "30/11/2026" }, { "Department", "All" },
-        { "Card No From", "-" } };
+    r.headerFields = {{"From Date", "01/11/2026"}, {"To Date", "30/11/2026"}, {"Department", "All"},
+                      {"Card No From", "-"}};
     ReportDocument original(std::move(r), sampleTranslator());
     const QString path = dir.file("saved.gvr");
     saveReport(original, path);
@@ -133,18 +133,17 @@ TEST(ReportFileRoundTrip, theFileIsTheMagicLineThenAZlibStreamOfJsonLines)
     QByteArray content(1 << 16, Qt::Uninitialized);
     uLongf size = uLongf(content.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(content.data()), &size,
-                  reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size())),
-        Z_OK);
+                         reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size())),
+              Z_OK);
     content.resize(qsizetype(size));
     const QList<QByteArray> lines = content.split('\n');
-    ASSERT_EQ(lines.size(), 4); // header, two lines, the empty rest after the last LF
+    ASSERT_EQ(lines.size(), 4);  // header, two lines, the empty rest after the last LF
     const QJsonObject header = QJsonDocument::fromJson(lines[0]).object();
     EXPECT_EQ(header.value("title").toString(), "Bumen Baobiao");
     EXPECT_EQ(header.value("lines").toInt(), 2);
-    EXPECT_EQ(header.value("bands").toArray()[0].toObject().value("columns").toArray()[2].toObject().value(
-                  "caption"),
-        "Bumen");
-    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).array(), (QJsonArray { 0, "1", "N1", "Dept", "Row 1" }));
+    EXPECT_EQ(header.value("bands").toArray()[0].toObject().value("columns").toArray()[2].toObject().value("caption"),
+              "Bumen");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).array(), (QJsonArray{0, "1", "N1", "Dept", "Row 1"}));
     EXPECT_TRUE(lines[3].isEmpty());
 }
 
@@ -158,36 +157,29 @@ TEST(ReportFileRoundTrip, damagedTruncatedAndForeignFilesAreRefused)
     QByteArray flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
 
-    const QByteArray header
-        = R"({"title":"T","company":"","printDate":"","orientation":"portrait","headerFields":[],)"
-          R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"}]}],)"
-          R"("showTotal":true,"footerLines":[],"fixedTexts":{},"logo":"","lines":1})";
+    const QByteArray header = R"({"title":"T","company":"","printDate":"","orientation":"portrait","headerFields":[],)"
+                              R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"}]}],)"
+                              R"("showTotal":true,"footerLines":[],"fixedTexts":{},"logo":"","lines":1})";
     struct Case {
         const char* what;
         QByteArray bytes;
     };
     const std::vector<Case> cases = {
-        { "empty", {} },
-        { "foreign", "%PDF-1.4 something else" },
-        { "magic only", magic },
-        { "truncated", good.left(good.size() - 7) },
-        { "flipped byte", flipped },
-        { "trailing bytes", good + "tail" },
-        { "not zlib", magic + "plain text\n" },
-        { "header not json", magic + zlibStream("{title\n") },
-        { "unknown band", magic + zlibStream(header + "\n[3,\"x\"]\n") },
-        { "too many cells", magic + zlibStream(header + "\n[0,\"x\",\"y\"]\n") },
-        { "line count short", magic + zlibStream(header + "\n") },
-        { "last line without LF", magic + zlibStream(header + "\n[0,\"x\"]") },
-        { "bad orientation",
-            magic + zlibStream(QByteArray(header).replace("portrait", "sideways") + "\n[0,\"x\"]\n") },
-        { "bad logo",
-            magic
-                + zlibStream(
-                    QByteArray(header).replace(R"("logo":"")", R"("logo":"AAAA")") + "\n[0,\"x\"]\n") },
-        { "negative width",
-            magic
-                + zlibStream(QByteArray(header).replace(R"("width":5)", R"("width":-5)") + "\n[0,\"x\"]\n") },
+        {"empty", {}},
+        {"foreign", "%PDF-1.4 something else"},
+        {"magic only", magic},
+        {"truncated", good.left(good.size() - 7)},
+        {"flipped byte", flipped},
+        {"trailing bytes", good + "tail"},
+        {"not zlib", magic + "plain text\n"},
+        {"header not json", magic + zlibStream("{title\n")},
+        {"unknown band", magic + zlibStream(header + "\n[3,\"x\"]\n")},
+        {"too many cells", magic + zlibStream(header + "\n[0,\"x\",\"y\"]\n")},
+        {"line count short", magic + zlibStream(header + "\n")},
+        {"last line without LF", magic + zlibStream(header + "\n[0,\"x\"]")},
+        {"bad orientation", magic + zlibStream(QByteArray(header).replace("portrait", "sideways") + "\n[0,\"x\"]\n")},
+        {"bad logo", magic + zlibStream(QByteArray(header).replace(R"("logo":"")", R"("logo":"AAAA")") + "\n[0,\"x\"]\n")},
+        {"negative width", magic + zlibStream(QByteArray(header).replace(R"("width":5)", R"("width":-5)") + "\n[0,\"x\"]\n")},
     };
     for (const Case& c : cases) {
         const QString path = dir.write(QString("bad-%1.gvr").arg(c.what).replace(' ', '-'), c.bytes);
@@ -201,7 +193,7 @@ TEST(ReportFileRoundTrip, damagedTruncatedAndForeignFilesAreRefused)
     // The well-formed hand-made file of the cases is read.
     const QString fine = dir.write("fine.gvr", magic + zlibStream(header + "\n[0,\"x\"]\n"));
     ReportDocument reread(loadReport(fine));
-    EXPECT_EQ(reread.pageItems(0)[1].cells, QStringList { "x" });
+    EXPECT_EQ(reread.pageItems(0)[1].cells, QStringList{"x"});
     EXPECT_THROW(loadReport(dir.file("absent.gvr")), std::runtime_error);
 }
 
@@ -216,16 +208,16 @@ TEST(ReportFileRoundTrip, cellsComeBackExactlyWhateverCharactersTheyHold)
 {
     gv::test::TempDir dir;
     const std::vector<QStringList> rows = {
-        { "quote \" and backslash \\", "line\nbreak\r\ttab" },
-        { QString::fromUtf8("张三 Ünïcødé"), QString::fromUtf8("emoji \xF0\x9F\x98\x80") },
-        { QString(QChar(1)) + "control" + QChar(31), "" },
-        { "[0,\"not a line\"]", "/slash" },
+        {"quote \" and backslash \\", "line\nbreak\r\ttab"},
+        {QString::fromUtf8("张三 Ünïcødé"), QString::fromUtf8("emoji \xF0\x9F\x98\x80")},
+        {QString(QChar(1)) + "control" + QChar(31), ""},
+        {"[0,\"not a line\"]", "/slash"},
     };
     Report r = listReport(0);
-    r.bands = { Band { Band::Kind::Detail, { { "A", 10 }, { "B", 10 } }, true } };
+    r.bands = {Band{Band::Kind::Detail, {{"A", 10}, {"B", 10}}, true}};
     std::vector<Line> lines;
     for (const QStringList& cells : rows)
-        lines.push_back({ 0, cells });
+        lines.push_back({0, cells});
     r.lines = std::make_shared<VectorSource>(lines);
     ReportDocument doc(std::move(r));
     saveReport(doc, dir.file("chars.gvr"));
@@ -238,15 +230,14 @@ TEST(ReportFileRoundTrip, cellsComeBackExactlyWhateverCharactersTheyHold)
     EXPECT_FALSE(loaded.lines->next().has_value());
 
     // Lines written by another program may use any JSON escape and blanks.
-    const QByteArray header
-        = R"({"title":"T","company":"","printDate":"","orientation":"landscape","headerFields":[],)"
-          R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"},)"
-          R"({"caption":"B","width":5,"align":"left"}]}],)"
-          R"("showTotal":false,"footerLines":[],"fixedTexts":{},"logo":"","lines":2})";
-    const QString path = dir.write(
-        "escapes.gvr", ReportFile::Magic + zlibStream(header + "\n[ 0 , \"\\u00e9\\/\\b\\f\" ]\n[0]\n"));
+    const QByteArray header = R"({"title":"T","company":"","printDate":"","orientation":"landscape","headerFields":[],)"
+                              R"("bands":[{"kind":"detail","counted":true,"columns":[{"caption":"A","width":5,"align":"left"},)"
+                              R"({"caption":"B","width":5,"align":"left"}]}],)"
+                              R"("showTotal":false,"footerLines":[],"fixedTexts":{},"logo":"","lines":2})";
+    const QString path = dir.write("escapes.gvr", ReportFile::Magic
+                                                      + zlibStream(header + "\n[ 0 , \"\\u00e9\\/\\b\\f\" ]\n[0]\n"));
     Report other = loadReport(path);
-    EXPECT_EQ(other.lines->next()->cells, (QStringList { QString::fromUtf8("é/\b\f") }));
+    EXPECT_EQ(other.lines->next()->cells, (QStringList{QString::fromUtf8("é/\b\f")}));
     EXPECT_TRUE(other.lines->next()->cells.isEmpty());
 }
 

@@ -7,29 +7,24 @@
 
 #include <exception>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
-namespace
-{
+namespace {
 
-ReportPreviewWindow* showPreview(
-    Report report, TextTranslator translator, QWidget* parent, const ui::WindowContext& context)
+ReportPreviewWindow* showPreview(Report report, TextTranslator translator, QWidget* parent,
+                                 const ui::WindowContext& context)
 {
-    auto* window = new ReportPreviewWindow(
-        std::make_unique<ReportDocument>(std::move(report), std::move(translator)), context, parent);
+    auto* window = new ReportPreviewWindow(std::make_unique<ReportDocument>(std::move(report), std::move(translator)),
+                                           context, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
 }
 
-} // namespace
+}  // namespace
 
-ReportPreviewViewer::ReportPreviewViewer(
-    QWidget* parent, ui::WindowContext context, TextTranslator translator)
-    : m_parent(parent)
-    , m_context(std::move(context))
-    , m_translator(std::move(translator))
+ReportPreviewViewer::ReportPreviewViewer(QWidget* parent, ui::WindowContext context, TextTranslator translator)
+    : m_parent(parent), m_context(std::move(context)), m_translator(std::move(translator))
 {
 }
 
@@ -64,4 +59,4 @@ QString chooseSavedReport(QWidget* parent, const ui::WindowContext& context)
     return dialog.selectedFiles().constFirst();
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

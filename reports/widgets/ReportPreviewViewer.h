@@ -9,15 +9,13 @@
 
 class QWidget;
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 class ReportPreviewWindow;
 
 // The programs' report viewer: each report opens its own preview window,
 // freed when closed. Fixed texts and captions pass through the translator.
-class ReportPreviewViewer final : public IReportViewer
-{
+class ReportPreviewViewer final : public IReportViewer {
 public:
     ReportPreviewViewer(QWidget* parent, ui::WindowContext context, TextTranslator translator = {});
 
@@ -40,4 +38,4 @@ ReportPreviewWindow* openSavedReport(QWidget* parent, const ui::WindowContext& c
 // Asks for a saved-report file through the context's dialog runner; empty when cancelled.
 QString chooseSavedReport(QWidget* parent, const ui::WindowContext& context);
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -19,14 +19,11 @@
 
 #include <exception>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
-ReportPreviewWindow::ReportPreviewWindow(
-    std::unique_ptr<ReportDocument> document, ui::WindowContext context, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_document(std::move(document))
-    , m_context(std::move(context))
+ReportPreviewWindow::ReportPreviewWindow(std::unique_ptr<ReportDocument> document, ui::WindowContext context,
+                                         QWidget* parent)
+    : QWidget(parent, Qt::Window), m_document(std::move(document)), m_context(std::move(context))
 {
     const auto tr = [this](const QString& text) { return m_document->translate(text); };
     setWindowTitle(tr(Caption) + QStringLiteral(" - ") + tr(m_document->report().title));
@@ -73,7 +70,7 @@ ReportPreviewWindow::ReportPreviewWindow(
 
     guarded([this] { m_navigator = std::make_unique<PreviewNavigator>(*m_document); });
     connect(m_zoom, &QComboBox::currentIndexChanged, this,
-        [this](int index) { setZoom(PreviewNavigator::Zoom(index)); });
+            [this](int index) { setZoom(PreviewNavigator::Zoom(index)); });
     refresh();
 }
 
@@ -110,8 +107,8 @@ void ReportPreviewWindow::refresh()
         m_page->clear();
         return;
     }
-    m_counter->setText(m_navigator->pageText(
-        m_document->translate(QStringLiteral("Page")), m_document->translate(QStringLiteral("of"))));
+    m_counter->setText(m_navigator->pageText(m_document->translate(QStringLiteral("Page")),
+                                             m_document->translate(QStringLiteral("of"))));
     const double screenDpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
     guarded([&] {
         m_renderedFor = m_scroll->viewport()->size();
@@ -204,8 +201,7 @@ void ReportPreviewWindow::print()
 void ReportPreviewWindow::save()
 {
     guarded([this] {
-        const QString path
-            = chooseFile(QStringLiteral("Save Report"), ReportFile::Filter, ReportFile::Suffix);
+        const QString path = chooseFile(QStringLiteral("Save Report"), ReportFile::Filter, ReportFile::Suffix);
         if (!path.isEmpty())
             saveReport(*m_document, path);
     });
@@ -215,12 +211,12 @@ void ReportPreviewWindow::save()
 void ReportPreviewWindow::exportPdf()
 {
     guarded([this] {
-        const QString path = chooseFile(
-            QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+        const QString path = chooseFile(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"),
+                                        QStringLiteral("pdf"));
         if (!path.isEmpty())
             reports::exportPdf(*m_document, path);
     });
     refresh();
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

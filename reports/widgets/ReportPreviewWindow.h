@@ -14,21 +14,19 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 // The print preview of one report: the page at a zoom, paging, Print, Save
 // (the saved-report file), Export PDF and Close. Further pages are laid out
 // as the operator pages forward. Dialogs go through the context's runner;
 // failures show the error box.
-class ReportPreviewWindow : public QWidget
-{
+class ReportPreviewWindow : public QWidget {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("Print Preview");
 
-    ReportPreviewWindow(
-        std::unique_ptr<ReportDocument> document, ui::WindowContext context, QWidget* parent = nullptr);
+    ReportPreviewWindow(std::unique_ptr<ReportDocument> document, ui::WindowContext context,
+                        QWidget* parent = nullptr);
     ~ReportPreviewWindow() override;
 
     ReportDocument& document() { return *m_document; }
@@ -65,7 +63,7 @@ private:
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_last = nullptr;
-    QSize m_renderedFor; // the page area the shown picture was made for
+    QSize m_renderedFor;  // the page area the shown picture was made for
 };
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -6,17 +6,16 @@
 #include <QPageLayout>
 #include <QPrinter>
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 void preparePrinter(const ReportDocument& document, QPrinter& printer)
 {
     printer.setFullPage(true);
     printer.setDocName(document.translate(document.report().title));
     printer.setPageLayout(QPageLayout(document.pageSize(),
-        document.report().orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                : QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0)));
+                                      document.report().orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                                              : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
 }
 
 void printReport(ReportDocument& document, QPrinter& printer)
@@ -27,4 +26,4 @@ void printReport(ReportDocument& document, QPrinter& printer)
     paintPages(document, printer, first, last);
 }
 
-} // namespace gv::reports
+}  // namespace gv::reports

@@ -2,8 +2,7 @@
 
 class QPrinter;
 
-namespace gv::reports
-{
+namespace gv::reports {
 
 class ReportDocument;
 
@@ -14,4 +13,4 @@ void preparePrinter(const ReportDocument& document, QPrinter& printer);
 // Throws std::runtime_error when the printer cannot be used.
 void printReport(ReportDocument& document, QPrinter& printer);
 
-} // namespace gv::reports
+}  // namespace gv::reports

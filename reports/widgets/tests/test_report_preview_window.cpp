@@ -23,13 +23,12 @@ using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
 using gv::reports::test::sampleLogo;
 
-namespace
-{
+namespace {
 
 struct PreviewFixture : ::testing::Test {
     gv::test::RecordingMessageBoxes boxes;
     gv::test::ScriptedDialogs dialogs;
-    gv::ui::WindowContext context { boxes, QStringLiteral("Gardova Client"), dialogs };
+    gv::ui::WindowContext context{boxes, QStringLiteral("Gardova Client"), dialogs};
     gv::test::TempDir dir;
 
     void chooseFile(const QString& path)
@@ -44,7 +43,7 @@ struct PreviewFixture : ::testing::Test {
 QString pdfText(const QString& path)
 {
     QProcess p;
-    p.start("pdftotext", { "-layout", path, "-" });
+    p.start("pdftotext", {"-layout", path, "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -56,11 +55,11 @@ std::shared_ptr<LineSource> millionLines(qint64& calls)
         if (calls >= 1'000'000)
             return std::nullopt;
         ++calls;
-        return Line { 0, { QString::number(calls), "Name", "Dept", "A description" } };
+        return Line{0, {QString::number(calls), "Name", "Dept", "A description"}};
     });
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PreviewFixture, theFirstPageShowsBeforeTheLastIsLaidOutAndPagingForwardLaysOutMore)
 {
@@ -123,8 +122,8 @@ TEST_F(PreviewFixture, saveAndExportWriteTheChosenFilesAndCancelWritesNothing)
     w.save();
     chooseFile(pdf);
     w.exportPdf();
-    w.save(); // no step: cancelled
-    EXPECT_EQ(dialogs.opened, (QStringList { "Save Report", "Export PDF", "Save Report" }));
+    w.save();  // no step: cancelled
+    EXPECT_EQ(dialogs.opened, (QStringList{"Save Report", "Export PDF", "Save Report"}));
     EXPECT_TRUE(boxes.shown().empty());
     ReportDocument reread(loadReport(saved));
     EXPECT_EQ(reread.pageCount(), w.document().pageCount());
@@ -162,15 +161,14 @@ TEST_F(PreviewFixture, printGoesThroughThePrintDialogAndPrintsTheChosenRange)
     EXPECT_TRUE(text.contains("Page # 3"));
     EXPECT_FALSE(text.contains("Page # 1 "));
 
-    w.print(); // cancelled: nothing printed, no box
+    w.print();  // cancelled: nothing printed, no box
     EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(PreviewFixture, openSavedReportShowsTheFileAndADamagedFileGivesTheErrorBox)
 {
     {
-        ReportDocument doc(
-            analysisReport(5, 3), [](const QString& t) { return t == "Page #" ? QString("Ye #") : t; });
+        ReportDocument doc(analysisReport(5, 3), [](const QString& t) { return t == "Page #" ? QString("Ye #") : t; });
         saveReport(doc, dir.file("good.gvr"));
     }
     ReportPreviewWindow* w = openSavedReport(nullptr, context, dir.file("good.gvr"));
@@ -184,7 +182,7 @@ TEST_F(PreviewFixture, openSavedReportShowsTheFileAndADamagedFileGivesTheErrorBo
     cut.chop(9);
     dir.write("cut.gvr", cut);
     dir.write("foreign.gvr", "just some text");
-    for (const char* name : { "cut.gvr", "foreign.gvr", "absent.gvr" }) {
+    for (const char* name : {"cut.gvr", "foreign.gvr", "absent.gvr"}) {
         boxes.clear();
         EXPECT_EQ(openSavedReport(nullptr, context, dir.file(name)), nullptr) << name;
         EXPECT_EQ(boxes.count(MessageKind::Error), 1) << name;
