@@ -14,7 +14,8 @@ namespace gv::reports {
 
 void paintPages(ReportDocument& document, QPagedPaintDevice& device, int first, int last)
 {
-    document.layoutThrough(first);
+    if (first > 0 && !document.layoutThrough(first))
+        throw std::runtime_error("The report has only " + std::to_string(document.laidOutPages()) + " page(s)");
     if (last < 0 || !document.layoutThrough(last))
         last = document.pageCount() - 1;
     QPainter painter;

@@ -3,6 +3,7 @@
 #include "reports/ReportFile.h"
 #include "reports/widgets/ReportPreviewWindow.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include <exception>
@@ -17,6 +18,10 @@ ReportPreviewWindow* showPreview(Report report, TextTranslator translator, QWidg
     auto* window = new ReportPreviewWindow(std::make_unique<ReportDocument>(std::move(report), std::move(translator)),
                                            context, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked for from a modal window (the report windows are), the preview
+    // must be modal too, or the operator could not reach it.
+    if (QApplication::activeModalWidget())
+        window->setWindowModality(Qt::ApplicationModal);
     window->show();
     return window;
 }

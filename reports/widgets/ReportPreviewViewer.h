@@ -14,7 +14,8 @@ namespace gv::reports {
 class ReportPreviewWindow;
 
 // The programs' report viewer: each report opens its own preview window,
-// freed when closed. Fixed texts and captions pass through the translator.
+// freed when closed; modal when a modal window asked for it. Fixed texts
+// and captions pass through the translator.
 class ReportPreviewViewer final : public IReportViewer {
 public:
     ReportPreviewViewer(QWidget* parent, ui::WindowContext context, TextTranslator translator = {});

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -163,6 +164,19 @@ TEST_F(PreviewFixture, printGoesThroughThePrintDialogAndPrintsTheChosenRange)
 
     w.print();  // cancelled: nothing printed, no box
     EXPECT_TRUE(boxes.shown().empty());
+
+    const QString beyond = dir.file("beyond.pdf");
+    dialogs.steps.push_back([beyond](QDialog& d) {
+        QPrinter* printer = dynamic_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(beyond);
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(50, 50);
+        return int(QDialog::Accepted);
+    });
+    w.print();
+    ASSERT_EQ(boxes.count(MessageKind::Error), 1);
+    EXPECT_TRUE(boxes.last().text.contains("The report has only"));
 }
 
 TEST_F(PreviewFixture, openSavedReportShowsTheFileAndADamagedFileGivesTheErrorBox)
@@ -213,4 +227,23 @@ TEST_F(PreviewFixture, aReportThatCannotBeLaidOutShowsTheErrorBoxNotACrash)
     ASSERT_GE(boxes.count(MessageKind::Error), 1);
     EXPECT_TRUE(boxes.last().text.contains("band"));
     EXPECT_FALSE(w.pageImageSize().isEmpty()); // the pages laid out still show
+}
+
+TEST_F(PreviewFixture, aPreviewAskedForFromAModalWindowIsModalItself)
+{
+    ReportPreviewViewer viewer(nullptr, context);
+    viewer.preview(listReport(3));
+    ASSERT_NE(viewer.lastWindow(), nullptr);
+    EXPECT_EQ(viewer.lastWindow()->windowModality(), Qt::NonModal);
+    viewer.lastWindow()->close();
+
+    QDialog reportWindow;
+    reportWindow.setModal(true);
+    reportWindow.show();
+    ASSERT_TRUE(gv::test::waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+    viewer.preview(listReport(3));
+    ASSERT_NE(viewer.lastWindow(), nullptr);
+    EXPECT_EQ(viewer.lastWindow()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), viewer.lastWindow());
+    viewer.lastWindow()->close();
 }
