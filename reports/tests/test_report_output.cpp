@@ -73,6 +73,24 @@ TEST(ReportPdf, thePdfHoldsTheFrameCaptionsCellsPageNumbersAndTotal)
     EXPECT_EQ(dir.read("report.pdf").left(5), "%PDF-");
 }
 
+TEST(ReportPdf, thePdfPageIsA4InTheReportsOrientation)
+{
+    gv::test::TempDir dir;
+    for (const auto& [orientation, size] : {std::pair{Orientation::Portrait, "595 x 842"},
+                                            std::pair{Orientation::Landscape, "842 x 595"}}) {
+        ReportDocument doc(listReport(60, orientation));
+        const QString path = dir.file("page.pdf");
+        exportPdf(doc, path);
+        QProcess info;
+        info.start("pdfinfo", {path});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("Page size: +%1 pts \\(A4\\)").arg(size))))
+            << text.toStdString();
+        EXPECT_TRUE(pdfText(path).contains("Print Date : 01/12/2026"));  // the right-hand end of the header
+    }
+}
+
 TEST(ReportPdf, fixedTextsAndCaptionsAreTranslatedButDataIsNot)
 {
     gv::test::TempDir dir;
