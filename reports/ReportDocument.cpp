@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -77,8 +78,10 @@ namespace {
 constexpr double HeaderTop = 52;        // below client line, title and company name
 constexpr double HeaderFieldHeight = 13;
 constexpr double LogoSize = 48;
-constexpr double CellPadding = 2;
 constexpr int BodyFontPx = 8;
+constexpr int MinBodyFontPx = 5;
+// A band's characters are about this many ems wide (digits are 0.64 em).
+constexpr double CharWidthEm = 0.68;
 constexpr double AverageCharWidth = 0.56 * BodyFontPx;
 
 QFont reportFont(int pixelSize, bool bold = false)
@@ -140,6 +143,9 @@ ReportDocument::ReportDocument(Report report, TextTranslator translator, QPageSi
             edges.push_back(Margin + (chars > 0 ? width * at / chars : 0));
         }
         m_edges.push_back(std::move(edges));
+        // A wide band prints smaller, so that its columns hold their characters.
+        const double charWidth = chars > 0 ? width / chars : width;
+        m_bandFontPx.push_back(std::clamp(int(charWidth / CharWidthEm), MinBodyFontPx, BodyFontPx));
     }
 }
 
@@ -367,7 +373,7 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
         case PageItem::Kind::Captions: {
             const Band& band = m_report.bands[size_t(item.band)];
             const auto& edges = columnEdges(item.band);
-            p.setFont(reportFont(BodyFontPx, true));
+            p.setFont(reportFont(m_bandFontPx[size_t(item.band)], true));
             for (size_t c = 0; c < band.columns.size(); ++c) {
                 const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, CaptionHeight - 2);
                 drawClipped(p, r, alignmentOf(band.columns[c].align), translate(band.columns[c].caption));
@@ -381,7 +387,7 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
             const Band& band = m_report.bands[size_t(item.band)];
             const auto& edges = columnEdges(item.band);
             if (band.kind == Band::Kind::Heading) {
-                p.setFont(reportFont(BodyFontPx, true));
+                p.setFont(reportFont(m_bandFontPx[size_t(item.band)], true));
                 for (size_t c = 0; c < band.columns.size(); ++c) {
                     const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, HeadingHeight);
                     const QString value = c < size_t(item.cells.size()) ? item.cells[qsizetype(c)] : QString();
@@ -390,7 +396,7 @@ void ReportDocument::paintItems(QPainter& p, const std::vector<PageItem>& items)
                 }
                 y += HeadingHeight;
             } else {
-                p.setFont(reportFont(BodyFontPx));
+                p.setFont(reportFont(m_bandFontPx[size_t(item.band)]));
                 const size_t n = std::min(band.columns.size(), size_t(item.cells.size()));
                 for (size_t c = 0; c < n; ++c) {
                     const QRectF r(edges[c] + CellPadding, y, edges[c + 1] - edges[c] - 2 * CellPadding, LineHeight);

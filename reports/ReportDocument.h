@@ -84,6 +84,7 @@ public:
     static constexpr double TotalHeight = 18;
     static constexpr double FooterHeight = 16;
     static constexpr int HeaderFieldsPerRow = 3;
+    static constexpr double CellPadding = 1.5;  // each side of a cell
 
 private:
     struct StoredPage {
@@ -115,6 +116,7 @@ private:
     double m_headerHeight = 0;
     double m_bodyHeight = 0;
     std::vector<std::vector<double>> m_edges;  // per band: x of each column edge
+    std::vector<int> m_bandFontPx;             // per band: its font size
 
     std::vector<StoredPage> m_pages;
     PagePacker m_packer;

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <numeric>
+
 using namespace gv::reports;
 using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
@@ -229,4 +231,39 @@ TEST(ReportLayout, laidOutPagesStayCompact)
     doc.pageCount();
     // Well under the bytes of the lines' text held as strings.
     EXPECT_LT(doc.storedBytes(), 20000 * 40);
+}
+
+TEST(ReportLayout, aCellAsLongAsItsColumnsWidthPrintsWholeEvenInAWideBand)
+{
+    // The daily report's sixteen columns on landscape A4; "Card#" is 6 characters.
+    const std::vector<int> widths{10, 10, 6, 20, 10, 10, 5, 5, 5, 5, 6, 3, 12, 15, 15, 6};
+    auto daily = [&](const QString& card) {
+        Report r;
+        r.orientation = Orientation::Landscape;
+        r.showTotal = false;
+        Band band;
+        for (int w : widths)
+            band.columns.push_back({"", w});
+        r.bands = {band};
+        QStringList cells(int(widths.size()));
+        cells[2] = card;
+        r.lines = std::make_shared<VectorSource>(std::vector<Line>{{0, cells}});
+        return r;
+    };
+    ReportDocument whole(daily("000123"));
+    ReportDocument shorter(daily("00012"));
+    const double dpi = 288;
+    const QImage a = whole.renderPage(0, dpi);
+    const QImage b = shorter.renderPage(0, dpi);
+    int right = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                right = std::max(right, x);
+    const double width = whole.pageSizePoints().width() - 2 * ReportDocument::Margin;
+    const double total = std::accumulate(widths.begin(), widths.end(), 0);
+    const double cellEnd = ReportDocument::Margin + width * 26 / total - ReportDocument::CellPadding;
+    ASSERT_GE(right, 0) << "the last digit prints";
+    // The last digit ends before the cell's edge: it is not cut.
+    EXPECT_LT(right, cellEnd * dpi / 72 - 1);
 }
