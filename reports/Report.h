@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,10 @@ struct Report {
     bool showTotal = true;
     QStringList footerLines;  // after the total, e.g. a legend
     std::shared_ptr<LineSource> lines;
+    // Fixed texts ("Page #", "Total Record(s) :", ...) as they were printed,
+    // by their English text: a reopened saved report prints these, whatever
+    // translation is in force. Empty for a fresh report.
+    QHash<QString, QString> fixedTexts;
 };
 
 }  // namespace gv::reports

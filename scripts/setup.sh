@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache clang libclang-rt-14-dev pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev qt6-serialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
-  postgresql python3 python3-dbfread xvfb
+  postgresql python3 python3-dbfread xvfb poppler-utils fonts-dejavu-core
 )
 
 missing=()
