@@ -1,0 +1,185 @@
+#include "backup/BackupCopy.h"
+
+#include "backup/BackupTables.h"
+#include "common/Dbf.h"
+#include "common/db/BatchCopy.h"
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/Query.h"
+#include "common/db/Schema.h"
+#include "common/db/TextRows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <utility>
+
+namespace gv::backup {
+
+namespace {
+
+const BackupTable& requireBackupTable(const QString& table)
+{
+    const BackupTable* t = findBackupTable(table);
+    if (!t)
+        throw db::DbError(QStringLiteral("Table %1 is not backed up by this tool").arg(table));
+    return *t;
+}
+
+QStringList exportColumns(const BackupTable& entry, const db::TableDef& def)
+{
+    if (entry.table == CardUserTable)
+        return cardUserFileColumns();
+    QStringList columns;
+    for (const db::ColumnDef& c : def.columns)
+        columns << c.name;
+    return columns;
+}
+
+// Moves a finished file over the backup; the old one goes only once the new
+// one is complete.
+void replaceFile(const QString& from, const QString& to)
+{
+    if (QFile::exists(to) && !QFile::remove(to))
+        throw dbf::DbfError(QStringLiteral("Cannot replace %1").arg(to));
+    if (!QFile::rename(from, to))
+        throw dbf::DbfError(QStringLiteral("Cannot write %1").arg(to));
+}
+
+}  // namespace
+
+int countRows(db::Database& db, const QString& table)
+{
+    const db::TableDef& def = db::requireTable(table);
+    db::Query q(db, QStringLiteral("SELECT COUNT(*) FROM ") + db.tableName(def.name));
+    q.open();
+    return q.eof() ? 0 : q.value(0).toInt();
+}
+
+int exportTable(db::Database& db, const QString& table, const QString& programFolder, const Progress& progress)
+{
+    const BackupTable& entry = requireBackupTable(table);
+    const db::TableDef& def = db::requireTable(entry.table);
+    const QStringList columns = exportColumns(entry, def);
+    const QStringList names = db::dbfFieldNames(def, columns);
+
+    std::vector<dbf::Field> fields;
+    for (int i = 0; i < columns.size(); ++i) {
+        const db::ColumnDef* c = def.column(columns[i]);
+        if (c->kind != db::ColumnKind::Char)
+            throw db::DbError(QStringLiteral("Column %1 of %2 cannot be backed up").arg(c->name, def.name));
+        fields.push_back({names[i], dbf::FieldType::Character, c->width, 0});
+    }
+    QStringList order = entry.order;
+    order << QString::fromLatin1(db::Dialect::kRowId);
+
+    const QString folder = backupFolder(programFolder);
+    if (!QDir().mkpath(folder))
+        throw dbf::DbfError(QStringLiteral("Cannot create the backup folder %1").arg(folder));
+    const QString target = backupFilePath(programFolder, entry.table);
+    const QString partial = target + QStringLiteral(".part");
+
+    int n = 0;
+    try {
+        dbf::Table out = dbf::Table::create(partial, fields);
+        QStringList values;
+        db::scanTextRows(db,
+                         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                             .arg(columns.join(QStringLiteral(", ")), db.tableName(def.name),
+                                  order.join(QStringLiteral(", "))),
+                         {}, [&](std::span<const QByteArrayView> row) {
+                             values.clear();
+                             for (const QByteArrayView v : row)
+                                 values << QString::fromUtf8(v);
+                             out.append(values);
+                             ++n;
+                             if (progress)
+                                 progress(n);
+                             return true;
+                         });
+        out.close();
+        replaceFile(partial, target);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    // A table copy has no index file; one left by another tool would describe other rows.
+    QFile::remove(QDir(folder).filePath(entry.table + QStringLiteral(".MDX")));
+    return n;
+}
+
+namespace {
+
+// CUSERCS: the file's columns by name; photo and memo come back from the row
+// of the same card number as it was before the restore.
+int restoreCardUsers(db::Database& db, const QString& filePath, const Progress& progress)
+{
+    const db::TableDef& def = db::requireTable(CardUserTable);
+    const dbf::Table in = dbf::Table::open(filePath);
+    const QStringList exportNames = db::dbfFieldNames(def, cardUserFileColumns());
+    std::vector<std::pair<int, const db::ColumnDef*>> map;
+    QStringList names;
+    for (size_t f = 0; f < in.fields().size(); ++f) {
+        const QString field = in.fields()[f].name;
+        const int e = exportNames.indexOf(field.toUpper());
+        const db::ColumnDef* col = def.column(e >= 0 ? cardUserFileColumns()[e] : field);
+        if (!col || col->kind != db::ColumnKind::Char || names.contains(col->name))
+            throw db::DbError(
+                QStringLiteral("Field %1 of %2 is not a column of table %3").arg(field, filePath, def.name));
+        map.emplace_back(static_cast<int>(f), col);
+        names << col->name;
+    }
+    const int cardField = names.indexOf(QStringLiteral("T_CARDNO"));
+    if (cardField < 0)
+        throw db::DbError(QStringLiteral("%1 has no card number field").arg(filePath));
+
+    db::Transaction tx(db);
+    QHash<QString, std::pair<QVariant, QVariant>> kept;
+    {
+        db::Query q(db, QStringLiteral("SELECT T_CARDNO, T_PHOTO, T_MEMO FROM %1 ORDER BY %2")
+                            .arg(db.tableName(def.name), QString::fromLatin1(db::Dialect::kRowId)));
+        for (q.open(); !q.eof(); q.next()) {
+            const QString card = q.value(0).toString().trimmed();
+            if (!kept.contains(card) && (!q.value(1).isNull() || !q.value(2).isNull()))
+                kept.insert(card, {q.value(1), q.value(2)});
+        }
+    }
+    db::Query(db, QStringLiteral("DELETE FROM ") + db.tableName(def.name)).execute();
+
+    QStringList marks(names.size() + 2, QStringLiteral("?"));
+    db::Query ins(db, QStringLiteral("INSERT INTO %1 (%2, T_PHOTO, T_MEMO) VALUES (%3)")
+                          .arg(db.tableName(def.name), names.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", "))));
+    const QVariant noBytes{QMetaType(QMetaType::QByteArray)};
+    int n = 0;
+    for (std::uint32_t r = 0; r < in.recordCount(); ++r) {
+        const dbf::Row row = in.read(r);
+        if (row.deleted)
+            continue;
+        int i = 0;
+        for (const auto& [f, col] : map)
+            ins.bind(i++, (f < row.values.size() ? row.values[f] : QString()).left(col->width));
+        const auto photo = kept.constFind(row.values.value(map[static_cast<size_t>(cardField)].first).trimmed());
+        ins.bind(i++, photo != kept.cend() ? photo->first : noBytes);
+        ins.bind(i++, photo != kept.cend() ? photo->second : noBytes);
+        ins.execute();
+        ++n;
+        if (progress)
+            progress(n);
+    }
+    tx.commit();
+    return n;
+}
+
+}  // namespace
+
+int restoreTable(db::Database& db, const QString& table, const QString& filePath, const Progress& progress)
+{
+    const BackupTable& entry = requireBackupTable(table);
+    if (entry.table == CardUserTable)
+        return restoreCardUsers(db, filePath, progress);
+    return db::copyDbfToTable(filePath, db, entry.table, true, progress);
+}
+
+}  // namespace gv::backup
