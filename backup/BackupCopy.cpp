@@ -1,6 +1,7 @@
 #include "backup/BackupCopy.h"
 
 #include "backup/BackupTables.h"
+#include "common/CodePage.h"
 #include "common/Dbf.h"
 #include "common/db/BatchCopy.h"
 #include "common/db/Database.h"
@@ -13,6 +14,13 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <cstring>
 #include <utility>
 
 namespace gv::backup {
@@ -46,6 +54,106 @@ void replaceFile(const QString& from, const QString& to)
     if (!QFile::rename(from, to))
         throw dbf::DbfError(QStringLiteral("Cannot write %1").arg(to));
 }
+
+// A value read as UTF-8 into its field in the file's code page, cut to the
+// field's bytes without splitting a character. Plain ASCII is the same in
+// every code page the files use and is copied as it is.
+void encodeValue(const codepage::CodePage& cp, QByteArrayView utf8, char* dest, int width)
+{
+    bool ascii = true;
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        std::memcpy(dest, utf8.data(), static_cast<size_t>(std::min<qsizetype>(utf8.size(), width)));
+    else
+        cp.encodeInto(QString::fromUtf8(utf8), dest, width);
+}
+
+// Writes encoded records to the file on a thread of its own while the rows
+// are read, so that reading the database and writing the disk overlap.
+// Batches wait in a short queue; the reader waits when it is full.
+class RecordWriter {
+public:
+    static constexpr int BatchRecords = 2048;
+    static constexpr size_t QueueBatches = 8;
+
+    RecordWriter(dbf::Table& out, int recordLength) : m_out(out), m_recordLength(recordLength)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~RecordWriter()
+    {
+        if (m_thread.joinable())
+            finish({});
+    }
+
+    // False once the writer has failed: stop reading.
+    bool push(QByteArray batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_queue.size() < QueueBatches || m_error; });
+        if (m_error)
+            return false;
+        m_queue.push_back(std::move(batch));
+        m_ready.notify_one();
+        return true;
+    }
+
+    // Writes the last batch, waits for the queue to drain and rethrows the writer's error.
+    void finish(QByteArray last)
+    {
+        if (!last.isEmpty())
+            push(std::move(last));
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QByteArray batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return !m_queue.empty() || m_done; });
+                if (m_queue.empty())
+                    return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_space.notify_one();
+            try {
+                for (qsizetype at = 0; at + m_recordLength <= batch.size(); at += m_recordLength)
+                    m_out.appendRecord(QByteArrayView(batch).sliced(at, m_recordLength));
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                m_error = std::current_exception();
+                m_queue.clear();
+                m_space.notify_all();
+                return;
+            }
+        }
+    }
+
+    dbf::Table& m_out;
+    const int m_recordLength;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<QByteArray> m_queue;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -83,21 +191,40 @@ int exportTable(db::Database& db, const QString& table, const QString& programFo
     int n = 0;
     try {
         dbf::Table out = dbf::Table::create(partial, fields);
-        QStringList values;
-        db::scanTextRows(db,
-                         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                             .arg(columns.join(QStringLiteral(", ")), db.tableName(def.name),
-                                  order.join(QStringLiteral(", "))),
-                         {}, [&](std::span<const QByteArrayView> row) {
-                             values.clear();
-                             for (const QByteArrayView v : row)
-                                 values << QString::fromUtf8(v);
-                             out.append(values);
-                             ++n;
-                             if (progress)
-                                 progress(n);
-                             return true;
-                         });
+        const codepage::CodePage& cp = out.codePage();
+        const int recordLength = out.recordLength() - 1;
+        RecordWriter writer(out, recordLength);
+        QByteArray batch;
+        batch.reserve(recordLength * RecordWriter::BatchRecords);
+        const auto scanned = [&](std::span<const QByteArrayView> row) {
+            const qsizetype start = batch.size();
+            batch.resize(start + recordLength, ' ');
+            char* at = batch.data() + start;
+            for (size_t i = 0; i < row.size(); ++i) {
+                const int width = fields[i].width;
+                encodeValue(cp, row[i], at, width);
+                at += width;
+            }
+            if (batch.size() >= recordLength * RecordWriter::BatchRecords && !writer.push(std::move(batch)))
+                return false;  // the writer failed; it says why below
+            if (batch.capacity() == 0)
+                batch.reserve(recordLength * RecordWriter::BatchRecords);
+            ++n;
+            if (progress)
+                progress(n);
+            return true;
+        };
+        try {
+            db::scanTextRows(db,
+                             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                 .arg(columns.join(QStringLiteral(", ")), db.tableName(def.name),
+                                      order.join(QStringLiteral(", "))),
+                             {}, scanned);
+        } catch (...) {
+            writer.finish({});
+            throw;
+        }
+        writer.finish(std::move(batch));  // rethrows the writer's error
         out.close();
         replaceFile(partial, target);
     } catch (...) {

@@ -35,7 +35,7 @@ const std::vector<BackupTable>& backupTables()
             t("Attendace Setting List", "Time Attendance Setting List Table", "CCTASETL", name),
             t("Menu", "Menu Table", "CMENUCS", name),
             t("System User", "System User Table", "CSUSERCS", {QStringLiteral("T_USERID")}),
-            t("Transaction", "Transaction Table", "CTRANSCS", {QStringLiteral("TDATE")}),
+            t("Transaction", "Transaction Table", "CTRANSCS", {QStringLiteral("TDATE"), QStringLiteral("TTIME")}),  // I_TDATE
         };
     }();
     return tables;

@@ -5,6 +5,7 @@
 #include "common/db/BatchCopy.h"
 #include "common/db/DbError.h"
 #include "common/db/Query.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/RecordingMessageBoxes.h"
 
 #include <QCryptographicHash>
@@ -136,6 +137,33 @@ TEST_P(BackupRestore, AFailingRowLeavesTheTableAsItWas)
         EXPECT_THROW(restoreTable(db(), table, backupFilePath(folder(), table), failAtThird), db::DbError);
         EXPECT_EQ(rows(table), before);
     }
+}
+
+TEST_P(BackupRestore, AFailedExportLeavesTheEarlierBackup)
+{
+    fill("CTRANSCS", 100);
+    exportTable(db(), "CTRANSCS", folder());
+    const QString file = backupFilePath(folder(), "CTRANSCS");
+    const QByteArray earlier = fileHash(file);
+    {
+        db::Transaction tx(db());
+        for (int n = 101; n <= 3000; ++n)
+            insertRow("CTRANSCS", n);
+        tx.commit();
+    }
+    gv::test::RecordingMessageBoxes boxes;
+    BackupSession session(folder(), boxes);
+    ASSERT_TRUE(session.connect(SourceName));
+    ASSERT_TRUE(session.select(static_cast<int>(backupTables().size()) - 1));  // Transaction
+    {
+        const gv::test::FileSizeLimit diskFull(256 << 10);  // the new file needs about 500 KB
+        ASSERT_TRUE(diskFull.set());
+        EXPECT_EQ(session.exportSelected(), BackupSession::Outcome::Failed);
+    }
+    EXPECT_EQ(boxes.count(MessageKind::Error), 1);
+    EXPECT_EQ(boxes.count(MessageKind::Notice), 0);
+    EXPECT_EQ(fileHash(file), earlier);
+    EXPECT_EQ(QDir(backupFolder(folder())).entryList(QDir::Files), QStringList{"CTRANSCS.DBF"});
 }
 
 TEST_P(BackupRestore, FilesTheToolCannotMapEmptyNothing)
