@@ -158,11 +158,11 @@ void BM_Restore(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DbfWriterAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1)->ArgName("indexorder");
-BENCHMARK(BM_BareBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DbfWriterAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Arg(0)->Arg(1)->ArgName("indexorder");
+BENCHMARK(BM_BareBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 int main(int argc, char** argv)
 {
