@@ -3,6 +3,7 @@
 #include "backup/BackupTables.h"
 #include "common/CodePage.h"
 #include "common/Dbf.h"
+#include "common/FileLookup.h"
 #include "common/db/BatchCopy.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -16,11 +17,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <cstring>
 #include <utility>
 
 namespace gv::backup {
@@ -45,13 +47,11 @@ QStringList exportColumns(const BackupTable& entry, const db::TableDef& def)
     return columns;
 }
 
-// Moves a finished file over the backup; the old one goes only once the new
-// one is complete.
+// Moves a finished file over the backup in one step: at every moment the
+// backup is either the old file or the new one.
 void replaceFile(const QString& from, const QString& to)
 {
-    if (QFile::exists(to) && !QFile::remove(to))
-        throw dbf::DbfError(QStringLiteral("Cannot replace %1").arg(to));
-    if (!QFile::rename(from, to))
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw dbf::DbfError(QStringLiteral("Cannot write %1").arg(to));
 }
 
@@ -185,7 +185,9 @@ int exportTable(db::Database& db, const QString& table, const QString& programFo
     const QString folder = backupFolder(programFolder);
     if (!QDir().mkpath(folder))
         throw dbf::DbfError(QStringLiteral("Cannot create the backup folder %1").arg(folder));
-    const QString target = backupFilePath(programFolder, entry.table);
+    // An earlier backup spelled in another letter case is the one replaced.
+    const QString target =
+        existingFileNoCase(folder, entry.table + QStringLiteral(".DBF")).value_or(backupFilePath(programFolder, entry.table));
     const QString partial = target + QStringLiteral(".part");
 
     int n = 0;
@@ -232,7 +234,8 @@ int exportTable(db::Database& db, const QString& table, const QString& programFo
         throw;
     }
     // A table copy has no index file; one left by another tool would describe other rows.
-    QFile::remove(QDir(folder).filePath(entry.table + QStringLiteral(".MDX")));
+    if (const auto mdx = existingFileNoCase(folder, entry.table + QStringLiteral(".MDX")))
+        QFile::remove(*mdx);
     return n;
 }
 

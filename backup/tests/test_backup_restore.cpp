@@ -258,6 +258,15 @@ TEST_P(BackupRestore, SessionMessagesAndWhichFilesChange)
     EXPECT_EQ(fileHash(backupFilePath(folder(), "CTIMESET")), timeSet);
     EXPECT_EQ(QDir(backupFolder(folder())).entryList(QDir::Files).size(), 2);  // no partial file left
 
+    // A backup spelled in lower case, with an index file beside it, is the one replaced.
+    QFile::rename(backupFilePath(folder(), "CCTIMECS"), backupFolder(folder()) + "/cctimecs.dbf");
+    QFile mdx(backupFolder(folder()) + "/cctimecs.mdx");
+    ASSERT_TRUE(mdx.open(QIODevice::WriteOnly));
+    mdx.close();
+    EXPECT_EQ(session.exportSelected(), BackupSession::Outcome::Done);
+    EXPECT_EQ(QDir(backupFolder(folder())).entryList(QDir::Files), QStringList({"cctimecs.dbf", "CTIMESET.DBF"}));  // sorted by name, case ignored
+    QFile::rename(backupFolder(folder()) + "/cctimecs.dbf", backupFilePath(folder(), "CCTIMECS"));
+
     // Restore: the warning names the engine; No changes nothing.
     const QString engine = GetParam() == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
     scramble("CCTIMECS");
