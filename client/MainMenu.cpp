@@ -10,7 +10,7 @@ namespace {
 const char* const kTopMenus[] = {"System", "Data", "Report", "Download", "Tools", "Help", "Quit"};
 // Items without a right of their own, after the items that carry one.
 const char* const kOtherItems[] = {
-    "Data/Time Setting/Holiday Dates/Type I", "Data/Time Setting/Holiday Dates/Type II",
+    "Data/Time Setting/Holiday Dates/Type I", "Data/Time Setting/Holiday Dates/Type II", "Report/Log File Viewer",
     "Help/Contents", "Help/About", "Quit/Log Out", "Quit/Exit",
 };
 

@@ -32,6 +32,7 @@
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
 #include "client/ui/ReloadCardMemoryWindow.h"
+#include "client/ui/ReportMenu.h"
 #include "client/ui/SendDataWindow.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SoftwareSettingWindow.h"
@@ -421,6 +422,9 @@ int runClient(int& argc, char** argv)
                   [&] { openHolidays(ClientTable::Holiday1); });
     catalogue.add(QStringLiteral("Data/Time Setting/Holiday Dates/Type II"),
                   [&] { openHolidays(ClientTable::Holiday2); });
+    // Report menu: listings and selections go to the preview.
+    UnavailableReportViewer reportViewer(ui);
+    addReportMenu(catalogue, module, [&links] { return links.link(); }, reportViewer, ui, &window);
     catalogue.add(QStringLiteral("Download/Update Card List in Controller"), [&] {
         withSendData([&](download::ISendData& send) {
             UpdateCardInfoWindow w(module, send, ui, SystemClock::instance(), &window);

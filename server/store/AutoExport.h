@@ -6,9 +6,13 @@
 
 #include <functional>
 
+namespace gv {
+class TLogFiles;
+}
+
 namespace gv::store {
 
-class TLogFiles;
+using gv::TLogFiles;
 
 // The automatic export of yesterday's daily file at a time of day. Enabled
 // when T_TR is "1"; T_TREXPORT holds "HH:mm". due() is asked once a tick; it

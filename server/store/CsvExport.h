@@ -1,18 +1,11 @@
 #pragma once
 
-#include "common/Dbf.h"
-
-#include <QString>
+#include "common/CsvLine.h"
 
 namespace gv::store {
 
-// Writes every row of the table (rows marked deleted left out) as one line:
-// every value in double quotes, a double quote inside a value doubled, fields
-// separated by commas in field order, no header, CR LF. Replaces an existing
-// file. Throws dbf::DbfError when the file cannot be written.
-void exportToCsv(const dbf::Table& table, const QString& csvPath);
-
-// One CSV line for the values (without the line end).
-QByteArray csvLine(const QStringList& values);
+// The CSV writers live in common/ for server and client alike.
+using gv::csvLine;
+using gv::exportToCsv;
 
 }  // namespace gv::store

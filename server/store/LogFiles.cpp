@@ -1,6 +1,5 @@
 #include "server/store/LogFiles.h"
 
-#include "server/store/CsvExport.h"
 #include "common/model/DailyFile.h"
 
 #include <QDir>
@@ -9,35 +8,6 @@
 #include <algorithm>
 
 namespace gv::store {
-
-TLogFiles::TLogFiles(QString logFolder, QString exportFolder)
-    : m_log(std::move(logFolder)), m_export(std::move(exportFolder))
-{
-}
-
-QStringList TLogFiles::list(const QString& mask) const
-{
-    return QDir(m_log).entryList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-}
-
-QString TLogFiles::toggleMask(const QString& mask)
-{
-    return mask.compare(QLatin1String("*.DBF"), Qt::CaseInsensitive) == 0 ? QStringLiteral("*.CSV")
-                                                                           : QStringLiteral("*.DBF");
-}
-
-QString TLogFiles::exportCsv(const dbf::Table& table, const QString& fileName) const
-{
-    QDir().mkpath(m_export);
-    const QString path = QDir(m_export).filePath(fileName.left(10) + QStringLiteral(".csv"));
-    exportToCsv(table, path);
-    return path;
-}
-
-bool TLogFiles::dailyFileExists(const QString& name) const
-{
-    return QFileInfo::exists(findFileNoCase(m_log, name + QStringLiteral(".DBF")));
-}
 
 std::optional<std::vector<dbf::Row>> cardTransactionsOfDay(const QString& logFolder, const QDate& day,
                                                           const QString& cardNo)

@@ -1,5 +1,7 @@
 #include "server/ui/ReadOnlyWindows.h"
 
+#include "server/store/LogFiles.h"
+
 #include "common/MessageBoxes.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -35,94 +37,6 @@ std::vector<QStringList> queryRows(db::Database& db, const QString& sql, const Q
         rows.push_back(row);
     }
     return rows;
-}
-
-// --- Log File Viewer ------------------------------------------------------
-
-LogFileViewer::LogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui,
-                             QWidget* parent)
-    : ListWindow(QStringLiteral("Log File Viewer"), {}, ui, parent), m_logs(logFolder, exportFolder),
-      m_files(new QListWidget(this)), m_maskButton(nullptr)
-{
-    m_files->setProperty("tag", 99);
-    m_files->setMaximumHeight(120);
-    topArea()->addWidget(m_files);
-    m_maskButton = addAction(m_mask, [this] { toggleMask(); });
-    m_maskButton->setProperty("tag", 99);
-    addAction(QStringLiteral("&Refresh"), [this] { openSelected(); });
-    addAction(QStringLiteral("Export"), [this] { exportOpen(); });
-    connect(m_files, &QListWidget::itemDoubleClicked, this, [this] { openSelected(); });
-    listFiles();
-}
-
-void LogFileViewer::listFiles()
-{
-    m_files->clear();
-    m_files->addItems(m_logs.list(m_mask));
-}
-
-void LogFileViewer::toggleMask()
-{
-    m_mask = store::TLogFiles::toggleMask(m_mask);
-    m_maskButton->setText(m_mask);
-    listFiles();
-}
-
-bool LogFileViewer::openSelected()
-{
-    QListWidgetItem* item = m_files->currentItem();
-    if (!item) {
-        error(QStringLiteral("No log file selected !!"));
-        return false;
-    }
-    const QString path = QDir(m_logs.logFolder()).filePath(item->text());
-    try {
-        if (!item->text().endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) {
-            // CSV exports show as lines.
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                throw dbf::DbfError(f.errorString());
-            std::vector<QStringList> rows;
-            while (!f.atEnd())
-                rows.push_back(QStringList{QString::fromLatin1(f.readLine()).trimmed()});
-            m_open.reset();
-            model()->setHeaders({item->text()});
-            model()->setRows(std::move(rows));
-            return true;
-        }
-        dbf::Table t = dbf::Table::open(path);
-        QStringList headers;
-        for (const dbf::Field& fd : t.fields())
-            headers << fd.name;
-        std::vector<QStringList> rows;
-        for (std::uint32_t r = 0; r < t.recordCount(); ++r)
-            if (!t.isDeleted(r))
-                rows.push_back(t.read(r).values);
-        model()->setHeaders(headers);
-        model()->setRows(std::move(rows));
-        m_open.emplace(std::move(t));
-        m_openName = item->text();
-        return true;
-    } catch (const dbf::DbfError& e) {
-        error(e.message());
-        return false;
-    }
-}
-
-QString LogFileViewer::exportOpen()
-{
-    if (!m_open) {
-        error(QStringLiteral("No log file selected !!"));
-        return {};
-    }
-    try {
-        const QString path = m_logs.exportCsv(*m_open, m_openName);
-        notice(QDir::toNativeSeparators(path));
-        return path;
-    } catch (const std::exception& e) {
-        error(QString::fromLocal8Bit(e.what()));
-        return {};
-    }
 }
 
 // --- View Card Transactions -------------------------------------------------
@@ -283,12 +197,6 @@ void AttendanceView::refresh()
     } catch (const db::DbError& e) {
         error(e.message());
     }
-}
-
-void openLogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui, QWidget* parent)
-{
-    LogFileViewer w(logFolder, exportFolder, ui, parent);
-    ui.exec(w);
 }
 
 void openCardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent)

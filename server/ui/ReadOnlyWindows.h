@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dbf.h"
-#include "server/store/LogFiles.h"
+#include "common/widgets/LogFileViewer.h"
 #include "common/widgets/ListWindow.h"
 
 #include <QDate>
@@ -22,30 +22,6 @@ namespace gv::ui {
 
 // Rows of a query: the named columns of every row, trailing blanks removed.
 std::vector<QStringList> queryRows(db::Database& db, const QString& sql, const QStringList& columns);
-
-// "Log File Viewer": the Log folder's files under a mask ("*.DBF"/"*.CSV");
-// "&Refresh" opens the selected file in the grid, "Export" writes it as CSV.
-class LogFileViewer : public ListWindow {
-    Q_OBJECT
-public:
-    LogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui,
-                  QWidget* parent = nullptr);
-    QListWidget* files() const { return m_files; }
-    QString mask() const { return m_mask; }
-    void toggleMask();
-    bool openSelected();
-    QString exportOpen();
-
-private:
-    void listFiles();
-
-    store::TLogFiles m_logs;
-    QString m_mask = QStringLiteral("*.DBF");
-    QListWidget* m_files;
-    QPushButton* m_maskButton;
-    std::optional<dbf::Table> m_open;
-    QString m_openName;
-};
 
 // "View Card Transactions": one card's rows of one day's file.
 class CardTransactionsWindow : public ListWindow {
@@ -89,7 +65,6 @@ private:
     db::Database& m_db;
 };
 
-void openLogFileViewer(const QString& logFolder, const QString& exportFolder, const WindowContext& ui, QWidget* parent);
 void openCardUserWindow(db::Database& db, const QString& logFolder, const WindowContext& ui, QWidget* parent);
 void openAttendanceView(db::Database& db, const WindowContext& ui, QWidget* parent);
 

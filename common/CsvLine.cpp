@@ -1,10 +1,11 @@
-#include "server/store/CsvExport.h"
+#include "common/CsvLine.h"
 
 #include "common/CodePage.h"
+#include "common/Dbf.h"
 
 #include <QSaveFile>
 
-namespace gv::store {
+namespace gv {
 
 QByteArray csvLine(const QStringList& values)
 {
@@ -28,10 +29,10 @@ void exportToCsv(const dbf::Table& table, const QString& csvPath)
         const dbf::Row row = table.read(i);
         if (row.deleted)
             continue;
-        out.write(csvLine(row.values) + "\r\n");
+        out.write(csvLine(row.values) + kCsvLineEnd);
     }
     if (!out.commit())
         throw dbf::DbfError(QStringLiteral("Cannot write %1: %2").arg(csvPath, out.errorString()));
 }
 
-}  // namespace gv::store
+}  // namespace gv
