@@ -1,6 +1,7 @@
 #include "server/app/HeadlessRunner.h"
 
 #include "common/FileModes.h"
+#include "common/ServerLock.h"
 #include "common/db/Passwords.h"
 #include "common/db/Seeds.h"
 #include "common/model/TransCodes.h"
@@ -138,7 +139,7 @@ int runHeadless(const ServerOptions& options, ExceptionGuard* guard)
         err(QStringLiteral("cannot create the program folder ") + options.folder);
         return 1;
     }
-    QLockFile instance(QDir(options.folder).filePath(QStringLiteral("gvserver.lock")));
+    QLockFile instance(serverLockPath(options.folder));
     if (!instance.tryLock(0)) {
         err(QStringLiteral("another gvserver runs on ") + options.folder);
         return 1;

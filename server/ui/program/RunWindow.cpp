@@ -7,6 +7,7 @@
 #include "server/app/HeadlessOptions.h"
 #include "server/core/ServerCore.h"
 #include "server/ui/ServerWindow.h"
+#include "common/ServerLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
         return 1;
     }
     // One server per program folder (the headless mode takes the same lock).
-    QLockFile instance(QDir(options.folder).filePath(QStringLiteral("gvserver.lock")));
+    QLockFile instance(serverLockPath(options.folder));
     if (!instance.tryLock(0)) {
         boxes.error(title, QStringLiteral("Gardova Server is already running in this folder."));
         return 1;
