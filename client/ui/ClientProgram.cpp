@@ -56,6 +56,7 @@
 #include "download/ControllerRows.h"
 #include "download/SendChannel.h"
 #include "language/TTSLEngine.h"
+#include "reports/widgets/ReportPreviewViewer.h"
 #include "language/widgets/WindowTranslator.h"
 
 #include <QAction>
@@ -423,8 +424,11 @@ int runClient(int& argc, char** argv)
     catalogue.add(QStringLiteral("Data/Time Setting/Holiday Dates/Type II"),
                   [&] { openHolidays(ClientTable::Holiday2); });
     // Report menu: listings and selections go to the preview.
-    UnavailableReportViewer reportViewer(ui);
+    gv::reports::ReportPreviewViewer reportViewer(&window, ui, language.translator());
     addReportMenu(catalogue, module, [&links] { return links.link(); }, reportViewer, ui, &window);
+    catalogue.add(QStringLiteral("Report/Open Saved Report"), [&] {
+        gv::reports::openSavedReport(&window, ui, gv::reports::chooseSavedReport(&window, ui));
+    });
     catalogue.add(QStringLiteral("Download/Update Card List in Controller"), [&] {
         withSendData([&](download::ISendData& send) {
             UpdateCardInfoWindow w(module, send, ui, SystemClock::instance(), &window);

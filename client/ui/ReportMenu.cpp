@@ -10,11 +10,6 @@
 
 namespace gv::client {
 
-void UnavailableReportViewer::preview(gv::reports::Report report)
-{
-    m_ui.notice(QStringLiteral("The preview of \"%1\" is not available yet in this version.").arg(report.title));
-}
-
 void addReportMenu(TWindowCatalogue& catalogue, TGardovaDB& module, std::function<link::ClientLink*()> link,
                    gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, QWidget* parent)
 {

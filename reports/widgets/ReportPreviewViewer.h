@@ -3,6 +3,7 @@
 #include "common/MessageBoxes.h"
 #include "common/widgets/WindowContext.h"
 #include "reports/ReportViewer.h"
+#include "reports/widgets/ReportPreviewWindow.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,8 +11,6 @@
 class QWidget;
 
 namespace gv::reports {
-
-class ReportPreviewWindow;
 
 // The programs' report viewer: each report opens its own preview window,
 // freed when closed; modal when a modal window asked for it. Fixed texts

@@ -5,29 +5,12 @@
 #include "common/widgets/QtMessagePresenter.h"
 #include "language/editor/LanguageEditor.h"
 #include "language/editor/widgets/LanguageEditorWindow.h"
-#include "reports/ReportViewer.h"
+#include "reports/widgets/ReportPreviewViewer.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 
 namespace gv::lang::editor {
-
-namespace {
-
-// Stands in until the report preview window is linked into the program.
-class NoPreview final : public reports::IReportViewer {
-public:
-    explicit NoPreview(IMessageBoxes& boxes) : m_boxes(boxes) {}
-    void preview(reports::Report) override
-    {
-        m_boxes.error(LanguageEditor::Title, QStringLiteral("The report preview is not available in this build."));
-    }
-
-private:
-    IMessageBoxes& m_boxes;
-};
-
-}  // namespace
 
 int runLanguageEditor(int& argc, char** argv)
 {
@@ -50,7 +33,7 @@ int runLanguageEditor(int& argc, char** argv)
     const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, LanguageEditor::Title));
 
     LanguageEditor editor(boxes, SystemClock::instance());
-    NoPreview viewer(boxes);
+    reports::ReportPreviewViewer viewer(nullptr, gv::ui::WindowContext(boxes, LanguageEditor::Title));
     ui::LanguageEditorWindow window(editor, folder, gv::ui::WindowContext(boxes, LanguageEditor::Title), viewer);
     window.show();
     return app.exec();
