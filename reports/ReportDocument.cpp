@@ -133,13 +133,20 @@ ReportDocument::ReportDocument(Report report, TextTranslator translator, QPageSi
 
     const double width = m_page.width() - 2 * Margin;
     for (const Band& band : m_report.bands) {
+        // A column holds its caption too: beside the value on a heading
+        // line ("caption : value"), above it on a detail line.
+        std::vector<int> shares;
         int chars = 0;
-        for (const Column& c : band.columns)
-            chars += std::max(c.width, 0);
+        for (const Column& c : band.columns) {
+            const int caption = int(translate(c.caption).size());
+            const int w = std::max(c.width, 0);
+            shares.push_back(band.kind == Band::Kind::Heading ? caption + 3 + w : std::max(w, caption));
+            chars += shares.back();
+        }
         std::vector<double> edges{Margin};
         int at = 0;
-        for (const Column& c : band.columns) {
-            at += std::max(c.width, 0);
+        for (const int share : shares) {
+            at += share;
             edges.push_back(Margin + (chars > 0 ? width * at / chars : 0));
         }
         m_edges.push_back(std::move(edges));

@@ -4,6 +4,8 @@
 #include "common/db/Query.h"
 #include "common/db/Schema.h"
 #include "reports/Report.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportPdf.h"
 #include "testsupport/EngineFixture.h"
 
 #include <QJsonArray>
@@ -72,6 +74,20 @@ inline std::vector<QStringList> readCsvWithPython(const QString& path)
         rows.push_back(values);
     }
     return rows;
+}
+
+// Lays the report out, writes it as a PDF at path and answers the text
+// pdftotext reads from it (empty when the PDF could not be read).
+inline QString pdfTextOf(gv::reports::Report report, const QString& path)
+{
+    gv::reports::ReportDocument doc(std::move(report));
+    gv::reports::exportPdf(doc, path);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    // Ligatures ("ffi") come back as one character; fold them.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 }  // namespace gv::client::reports::test

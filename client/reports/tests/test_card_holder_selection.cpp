@@ -1,6 +1,9 @@
 #include "client/reports/CardHolderSelection.h"
 #include "client/reports/UserDoorAccessibility.h"
 #include "client/reports/tests/ReportsFixture.h"
+#include "testsupport/WindowShot.h"
+
+#include <QDir>
 
 namespace gv::client::reports::test {
 namespace {
@@ -116,6 +119,20 @@ TEST_P(CardHolderSelectionTest, ReportAndCsvCarryTheCaptionedFields)
     EXPECT_EQ(rows[0], QStringList({"000001", "S03", "Ann", "02", "01", "EDP", "Clerk", "IC", "V1", "F",
                                     "1990/01/01", "2026/01/01", "2026/12/31", "North", ""}));
     EXPECT_EQ(rows[1][2], "Bob \"B\", Jr");
+}
+
+TEST_P(CardHolderSelectionTest, ReportPrintsToPdf)
+{
+    const auto captions = TCardHolderSelection::userDefinedCaptions(db());
+    const TCardHolderSelection sel(CardHolderCriteria{});
+    const QString path = QDir(gv::test::artifactDir())
+                             .filePath(db().engine() == db::Engine::SQLite ? "card-holder-report-sqlite.pdf"
+                                                                           : "card-holder-report-postgresql.pdf");
+    const QString text = pdfTextOf(sel.report(db(), QDate(2026, 3, 4), captions), path);
+    ASSERT_FALSE(text.isEmpty());
+    for (const QString& s : {"Card Holder Database Report", "Acme", "04/03/2026", "O'Hara", "Bob \"B\", Jr", "Zone",
+                             "Badge", "Total Record(s) : 4", "Page # 1"})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_P(CardHolderSelectionTest, PickListsAndUserDoorAccessibility)

@@ -99,6 +99,39 @@ TEST_P(ListingsTest, TitlesFrameAndRows)
     }
 }
 
+TEST_P(ListingsTest, EveryListingPrintsItsTitleCaptionsAndRows)
+{
+    insert("CDEPART", {{"T_NAME", "EDP"}, {"T_DESC", "Data room"}});
+    insert("CJOB", {{"T_NAME", "Clerk"}, {"T_DESC", "Desk work"}});
+    insert("CHOL1", {{"T_DATE", "1225"}, {"T_DESC", "Christmas"}});
+    insert("CHOL2", {{"T_DATE", "0101"}, {"T_DESC", "New Year"}});
+    insert("CFZ", {{"T_NAME", "06"}, {"T_DESC", "Lobby only"}});
+    insert("CUSERCS", {{"T_CARDNO", "000007"}, {"T_STAFFN", "O'Neil"}, {"T_SHIFT", "Night"}});
+    // A value the listing must print, per listing.
+    const std::pair<Listing, QString> listings[] = {
+        {Listing::TimeSet, "Morning"},        {Listing::TimeZone, "Office hours"},
+        {Listing::Holiday1, "Christmas"},     {Listing::Holiday2, "New Year"},
+        {Listing::Department, "Data room"},   {Listing::JobTitle, "Desk work"},
+        {Listing::FloorZone, "Lobby only"},   {Listing::FloorAccessibility, "Upper"},
+        {Listing::DoorAccessibility, "02 [Office hours]"},
+        {Listing::Controller, "Lift"},        {Listing::Door, "Front"},
+        {Listing::GlobalDoorSetting, "Lock Out"}, {Listing::CardUserShift, "O'Neil"},
+    };
+    for (const auto& [listing, value] : listings) {
+        const Report r = buildListing(db(), listing, QDate(2026, 3, 4), folder());
+        const QString title = r.title;
+        const QString caption = r.bands.back().columns.front().caption;
+        const QString text = pdfTextOf(r, folder() + "/listing.pdf");
+        ASSERT_FALSE(text.isEmpty()) << "pdftotext read nothing: " << title.toStdString();
+        EXPECT_TRUE(text.contains(title)) << title.toStdString();
+        EXPECT_TRUE(text.contains("Acme")) << title.toStdString();
+        EXPECT_TRUE(text.contains("Page # 1")) << title.toStdString();
+        EXPECT_TRUE(text.contains(caption)) << title.toStdString() << ": " << caption.toStdString();
+        EXPECT_TRUE(text.contains(value)) << title.toStdString() << ": " << value.toStdString() << "\n"
+                                          << text.toStdString();
+    }
+}
+
 TEST_P(ListingsTest, ShiftListGroupsByShift)
 {
     insert("CUSERCS", {{"T_CARDNO", "000002"}, {"T_STAFFN", "Bea"}, {"T_SHIFT", "Night"}});
