@@ -1,14 +1,16 @@
-// The log-transaction CSV export over 1,000,000 CTRANSCS rows, against a bare
-// forward-only query of the same driver writing the same bytes. PostgreSQL
-// runs when GV_TEST_PG_* are set.
+// The log-transaction report over 1,000,000 CTRANSCS rows: the CSV export
+// against a bare forward-only query of the same driver writing the same
+// bytes, and the preview's first page against reading that page's rows with
+// a bare query. PostgreSQL runs when GV_TEST_PG_* are set.
 #include "client/reports/LogTransactionSelection.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Schema.h"
+#include "reports/ReportDocument.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QFile>
 #include <QSqlError>
@@ -193,7 +195,72 @@ void BM_Bare(benchmark::State& state)
     state.counters["bytes"] = double(QFile(path).size());
 }
 
+// The lines the preview's first page holds (landscape report).
+int firstPageLines(Database& db)
+{
+    client::reports::LogTransactionCriteria c = wholeRange();
+    c.landscape = true;
+    gv::reports::ReportDocument doc(client::reports::TLogTransactionSelection(c).report(db, kFirst));
+    doc.layoutThrough(0);
+    int n = 0;
+    for (const auto& item : doc.pageItems(0))
+        n += item.kind == gv::reports::PageItem::Kind::Line ? 1 : 0;
+    return n;
+}
+
+// The preview's first page: the report's query, the first page laid out
+// and painted at screen resolution.
+void BM_FirstPage(benchmark::State& state)
+{
+    Database* db = g_engines->get(int(state.range(0)));
+    if (!db) {
+        state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
+        return;
+    }
+    client::reports::LogTransactionCriteria c = wholeRange();
+    c.landscape = true;
+    const client::reports::TLogTransactionSelection selection(c);
+    for (auto _ : state) {
+        gv::reports::ReportDocument doc(selection.report(*db, kFirst));
+        doc.layoutThrough(0);
+        benchmark::DoNotOptimize(doc.renderPage(0, 96));
+    }
+}
+
+// The same statement with the same values, reading only the first page's rows.
+void BM_FirstPageRows(benchmark::State& state)
+{
+    Database* db = g_engines->get(int(state.range(0)));
+    if (!db) {
+        state.SkipWithError("PostgreSQL not configured (GV_TEST_PG_*)");
+        return;
+    }
+    const int lines = firstPageLines(*db);
+    const client::reports::TLogTransactionSelection selection(wholeRange());
+    const auto [where, binds] = selection.conditions();
+    const QString sql = QStringLiteral("SELECT TDATE, TTIME, CARDNO, NAME, CONTNAME, DRNAME, JOB, DEPT, SHIFT, "
+                                       "TRANS_DESC, TRANS_CODE FROM CTRANSCS WHERE ") +
+                        where + QStringLiteral(" ORDER BY ") + selection.orderBy();
+    for (auto _ : state) {
+        QSqlQuery q(db->connection());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        if (!q.exec())
+            state.SkipWithError("query failed");
+        QStringList cells;
+        for (int n = 0; n < lines && q.next(); ++n)
+            for (int i = 0; i < 11; ++i)
+                cells << q.value(i).toString();
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["lines"] = lines;
+}
+
 // Argument: 0 SQLite, 1 PostgreSQL.
+BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstPageRows)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Bare)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -201,7 +268,9 @@ BENCHMARK(BM_Bare)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // fonts for the first page
     benchmark::Initialize(&argc, argv);
     try {
         Engines engines;
