@@ -88,6 +88,8 @@ constexpr MenuItemRight kItems[] = {
 constexpr std::pair<const char*, const char*> kFollowParent[] = {
     {"Data/Time Setting/Holiday Dates/Type I", "Data/Time Setting/Holiday Dates"},
     {"Data/Time Setting/Holiday Dates/Type II", "Data/Time Setting/Holiday Dates"},
+    // The daily files' viewer goes with the access-log report.
+    {"Report/Log File Viewer", "Report/Log Transaction"},
 };
 constexpr const char* kAlwaysEnabled[] = {"Help",      "Help/Contents", "Help/About",
                                           "Quit",      "Quit/Log Out",  "Quit/Exit"};

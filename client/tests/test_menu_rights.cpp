@@ -40,6 +40,8 @@ TEST(MenuRights, OneColumnsStringDecidesItsItemsAndNoOthers)
          QString(18, u'Y') + QStringLiteral("YNYYN"),
          {"Report/Time Attendance Transaction/Monthly",
           "Report/Time Attendance Transaction/Percentage Of Late Comer By Department"}},
+        {"the log file viewer goes with the log transaction report", RightColumn::Menu3, "YYNY",
+         {"Report/Log Transaction", "Report/Log File Viewer"}},
         {"lower case is not a right", RightColumn::Menu2, "yYYYYYYY", {"Data/Time Setting"}},
     };
     for (const auto& c : cases) {
