@@ -2,6 +2,7 @@
 #include "reports/ReportFile.h"
 #include "reports/ReportPdf.h"
 #include "reports/tests/SampleReports.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,9 @@ using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
 using gv::reports::test::sampleLogo;
 
-namespace {
+using gv::test::pdfText;
 
-// The text of a PDF as pdftotext reads it.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+namespace {
 
 gv::TextTranslator sampleTranslator()
 {

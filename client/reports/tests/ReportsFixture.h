@@ -7,6 +7,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/ReportPdf.h"
 #include "testsupport/EngineFixture.h"
+#include "testsupport/PdfText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,12 +83,7 @@ inline QString pdfTextOf(gv::reports::Report report, const QString& path)
 {
     gv::reports::ReportDocument doc(std::move(report));
     gv::reports::exportPdf(doc, path);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    // Ligatures ("ffi") come back as one character; fold them.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return gv::test::pdfText(path);
 }
 
 }  // namespace gv::client::reports::test

@@ -4,6 +4,7 @@
 #include "reports/widgets/ReportPreviewWindow.h"
 #include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/ScriptedDialogs.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
@@ -24,6 +25,8 @@ using gv::reports::test::analysisReport;
 using gv::reports::test::listReport;
 using gv::reports::test::sampleLogo;
 
+using gv::test::pdfText;
+
 namespace {
 
 struct PreviewFixture : ::testing::Test {
@@ -40,15 +43,6 @@ struct PreviewFixture : ::testing::Test {
         });
     }
 };
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 std::shared_ptr<LineSource> millionLines(qint64& calls)
 {
