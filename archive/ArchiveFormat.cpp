@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
-namespace {
+namespace
+{
 
 void putU32(char* at, std::uint32_t v)
 {
@@ -22,7 +24,8 @@ void putU32(char* at, std::uint32_t v)
 std::uint32_t getU32(const char* at)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
+        | std::uint32_t(b[3]) << 24;
 }
 
 bool allZero(const char* from, qsizetype n)
@@ -46,7 +49,7 @@ std::optional<QString> getName(const char* at)
     return codepage::current().decode(QByteArrayView(at + 1, len));
 }
 
-}  // namespace
+} // namespace
 
 int zlibLevel(TFileCompressionLevel level)
 {
@@ -152,4 +155,4 @@ std::uint32_t crc32Update(std::uint32_t crc, QByteArrayView bytes)
     return std::uint32_t(c);
 }
 
-}  // namespace gv::archive
+} // namespace gv::archive

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <optional>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 // The byte layout of a .zlb archive (docs/archive-format.md): member data,
 // the directory of member records (a zlib stream or raw), a 36-byte trailer.
 // All integers are 32-bit little-endian.
 inline constexpr int TrailerSize = 36;
 inline constexpr int RecordSize = 532;
-inline constexpr int NameCapacity = 255;  // bytes after the length byte
+inline constexpr int NameCapacity = 255; // bytes after the length byte
 inline constexpr std::uint32_t TrailerVersion = 1;
 
 enum class TFileCompressionLevel : std::uint8_t { fcNone = 0, fcFastest = 1, fcDefault = 2, fcMaximum = 3 };
@@ -23,10 +24,10 @@ enum class TFileCompressionLevel : std::uint8_t { fcNone = 0, fcFastest = 1, fcD
 int zlibLevel(TFileCompressionLevel level);
 
 struct Trailer {
-    std::uint32_t crc = 0;       // CRC-32 of every byte before the trailer
-    std::uint32_t count = 0;     // member records
+    std::uint32_t crc = 0; // CRC-32 of every byte before the trailer
+    std::uint32_t count = 0; // member records
     std::uint32_t version = TrailerVersion;
-    std::uint32_t dirSize = 0;   // bytes of the directory stream; 0 for raw records
+    std::uint32_t dirSize = 0; // bytes of the directory stream; 0 for raw records
     std::uint32_t dirOffset = 0; // where the directory starts
     bool dirCompressed = true;
 };
@@ -38,14 +39,14 @@ QByteArray encodeTrailer(const Trailer& t);
 std::optional<Trailer> decodeTrailer(QByteArrayView bytes);
 
 struct MemberRecord {
-    QString fileName;            // file part only
-    QString folder;              // "\maps\" style, empty when paths are not saved
-    std::uint32_t size = 0;      // uncompressed
+    QString fileName; // file part only
+    QString folder; // "\maps\" style, empty when paths are not saved
+    std::uint32_t size = 0; // uncompressed
     std::uint32_t storedSize = 0;
-    std::uint32_t offset = 0;    // of the member's data in the file
-    std::uint32_t crc = 0;       // of the uncompressed data
-    bool stored = false;         // data kept unchanged instead of a zlib stream
-    std::uint8_t level = 0;      // TFileCompressionLevel ordinal, 0 when stored
+    std::uint32_t offset = 0; // of the member's data in the file
+    std::uint32_t crc = 0; // of the uncompressed data
+    bool stored = false; // data kept unchanged instead of a zlib stream
+    std::uint8_t level = 0; // TFileCompressionLevel ordinal, 0 when stored
 
     QString fullName() const { return folder + fileName; }
 };
@@ -61,4 +62,4 @@ std::optional<MemberRecord> decodeRecord(QByteArrayView bytes);
 // The standard CRC-32 (zlib, RFC 1952), continued from crc.
 std::uint32_t crc32Update(std::uint32_t crc, QByteArrayView bytes);
 
-}  // namespace gv::archive
+} // namespace gv::archive

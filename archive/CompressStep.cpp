@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 CompressStep::CompressStep(CompressJob job, TZLBArchive::Translator translator)
-    : m_job(std::move(job)), m_translator(std::move(translator))
+    : m_job(std::move(job))
+    , m_translator(std::move(translator))
 {
 }
 
@@ -52,4 +54,4 @@ bool CompressStep::run(const TZLBArchive::ProgressHandler& progress)
     return true;
 }
 
-}  // namespace gv::archive
+} // namespace gv::archive

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 enum class CompressMode { Compress, Expand };
 
@@ -12,14 +13,15 @@ enum class CompressMode { Compress, Expand };
 // and the work, without the window.
 struct CompressJob {
     CompressMode mode = CompressMode::Compress;
-    QString workFolder;    // holds the archive and, when compressing, the member
-    QString archiveName;   // relative to workFolder
-    QString memberName;    // relative to workFolder
-    QString targetText;    // shown in the expand message only
-    QString expandFolder;  // where an expanded member goes (the program folder)
+    QString workFolder; // holds the archive and, when compressing, the member
+    QString archiveName; // relative to workFolder
+    QString memberName; // relative to workFolder
+    QString targetText; // shown in the expand message only
+    QString expandFolder; // where an expanded member goes (the program folder)
 };
 
-class CompressStep {
+class CompressStep
+{
 public:
     explicit CompressStep(CompressJob job, TZLBArchive::Translator translator = {});
 
@@ -43,4 +45,4 @@ private:
     QString m_error;
 };
 
-}  // namespace gv::archive
+} // namespace gv::archive

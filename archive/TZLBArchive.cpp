@@ -15,9 +15,11 @@
 #include <limits>
 #include <memory>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 BlockSize = 64 * 1024;
 constexpr qint64 MaxOffset = std::numeric_limits<std::uint32_t>::max();
@@ -71,7 +73,7 @@ int percentOf(qint64 done, qint64 total)
 }
 
 struct Inflater {
-    z_stream z{};
+    z_stream z {};
     bool ok = false;
     Inflater() { ok = inflateInit(&z) == Z_OK; }
     ~Inflater()
@@ -82,7 +84,7 @@ struct Inflater {
 };
 
 struct Deflater {
-    z_stream z{};
+    z_stream z {};
     bool ok = false;
     explicit Deflater(int level) { ok = deflateInit(&z, level) == Z_OK; }
     ~Deflater()
@@ -124,7 +126,7 @@ std::optional<QByteArray> deflated(const QByteArray& data, int level, const std:
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // The new archive being written beside the old one.
 struct TZLBArchive::Writer {
@@ -133,7 +135,10 @@ struct TZLBArchive::Writer {
     qint64 pos = 0;
     QList<MemberRecord> members;
 
-    explicit Writer(const QString& name) : file(name) {}
+    explicit Writer(const QString& name)
+        : file(name)
+    {
+    }
 
     bool write(QByteArrayView bytes)
     {
@@ -219,14 +224,21 @@ bool TZLBArchive::openArchive(const QString& fileName)
 
     const qint64 body = size - TrailerSize;
     std::uint32_t crc = 0;
-    QByteArray block(BlockSize, Qt::Uninitialized);
-    for (qint64 at = 0; at < body;) {
-        const qint64 n = f.read(block.data(), std::min(BlockSize, body - at));
-        if (n <= 0)
-            fail("Unable to read archive file list");
-        crc = crc32Update(crc, QByteArrayView(block.constData(), n));
-        at += n;
+    if (uchar* mapped = body > 0 && mapFiles ? f.map(0, body) : nullptr) {
+        crc = crc32Update(0, QByteArrayView(reinterpret_cast<const char*>(mapped), body));
+        f.unmap(mapped);
+    } else {
+        QByteArray block(BlockSize, Qt::Uninitialized);
+        for (qint64 at = 0; at < body;) {
+            const qint64 n = f.read(block.data(), std::min(BlockSize, body - at));
+            if (n <= 0)
+                fail("Unable to read archive file list");
+            crc = crc32Update(crc, QByteArrayView(block.constData(), n));
+            at += n;
+        }
     }
+    if (!f.seek(body))
+        fail("Unable to read archive file list");
     const QByteArray tail = f.read(TrailerSize);
     const auto trailer = decodeTrailer(tail);
     if (!trailer || trailer->crc != crc)
@@ -253,8 +265,9 @@ void TZLBArchive::readDirectory(QIODevice& f, qint64 fileSize)
     const qint64 expected = qint64(m_trailer.count) * RecordSize;
     const qint64 written = end - dirOffset;
     const bool shapeOk = dirOffset <= end
-        && (m_trailer.dirCompressed ? written == qint64(m_trailer.dirSize) && expected <= written * MaxInflateRatio
-                                    : written == expected);
+        && (m_trailer.dirCompressed
+                ? written == qint64(m_trailer.dirSize) && expected <= written * MaxInflateRatio
+                : written == expected);
     if (!shapeOk || !f.seek(dirOffset))
         fail("Unable to read archive file list");
 
@@ -309,7 +322,7 @@ void TZLBArchive::closeArchive()
     m_members.clear();
     m_fileName.clear();
     m_new = false;
-    m_trailer = Trailer{};
+    m_trailer = Trailer {};
 }
 
 void TZLBArchive::createArchive(const QString& fileName)
@@ -419,7 +432,7 @@ void TZLBArchive::writeSource(Writer& w, const QString& sourceName, const QStrin
     r.crc = crc32Update(0, data);
     r.offset = std::uint32_t(w.pos);
     const auto packed = deflated(data, zlibLevel(compressionLevel),
-                                 [&](qint64 done) { progress(message, percentOf(done, data.size())); });
+        [&](qint64 done) { progress(message, percentOf(done, data.size())); });
     bool ok;
     if (packed && packed->size() < data.size()) {
         r.stored = false;
@@ -440,12 +453,12 @@ void TZLBArchive::writeSource(Writer& w, const QString& sourceName, const QStrin
 
 void TZLBArchive::addFile(const QString& sourceName)
 {
-    addOrReplace({sourceName}, false);
+    addOrReplace({ sourceName }, false);
 }
 
 void TZLBArchive::replaceFile(const QString& sourceName)
 {
-    addOrReplace({sourceName}, true);
+    addOrReplace({ sourceName }, true);
 }
 
 void TZLBArchive::replaceFiles(const QStringList& sourceNames)
@@ -497,7 +510,8 @@ void TZLBArchive::updateFiles(QStringList names)
         }
         if (!recursePaths)
             continue;
-        QDirIterator it(name, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(
+            name, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
     }
@@ -507,9 +521,8 @@ void TZLBArchive::updateFiles(QStringList names)
             fail("Unable to open file (%s)", m_fileName);
         for (int i = 0; i < m_members.size(); ++i) {
             const QString full = m_members[i].fullName();
-            const auto match = std::find_if(files.begin(), files.end(), [&](const QString& f) {
-                return keyOf(f).compare(full, Qt::CaseInsensitive) == 0;
-            });
+            const auto match = std::find_if(files.begin(), files.end(),
+                [&](const QString& f) { return keyOf(f).compare(full, Qt::CaseInsensitive) == 0; });
             if (match == files.end()) {
                 copyMember(w, old, i);
             } else {
@@ -527,7 +540,8 @@ void TZLBArchive::deleteFiles(const QStringList& names)
     QStringList keys;
     for (const QString& n : names)
         keys.append(keyOf(n));
-    const auto doomed = [&](const MemberRecord& r) { return keys.contains(r.fullName(), Qt::CaseInsensitive); };
+    const auto doomed
+        = [&](const MemberRecord& r) { return keys.contains(r.fullName(), Qt::CaseInsensitive); };
     if (std::none_of(m_members.begin(), m_members.end(), doomed)) {
         finished();
         return;
@@ -545,79 +559,126 @@ void TZLBArchive::deleteFiles(const QStringList& names)
 
 // ---------------------------------------------------------------- reading
 
-namespace {
+namespace
+{
 
-// Copies member index's data through sink; false from sink = write failure.
+// Copies a member's data through sink: from the file mapped into memory
+// when it can be, else read in blocks.
 struct MemberReader {
     const MemberRecord& r;
-    QIODevice& in;
+    QFile& in;
     std::function<bool(const char*, qint64)> sink;
     std::function<void(qint64)> done;
+    bool mapFile = true;
+    bool wantCrc = true;
     std::uint32_t crc = 0;
 
-    // 0 = fine, 1 = corrupt, 2 = sink failed
-    int run()
+    enum Result { Fine, Corrupt, SinkFailed };
+
+    Result run()
+    {
+        if (r.storedSize == 0 || !mapFile)
+            return fromBlocks();
+        uchar* mapped = in.map(r.offset, r.storedSize);
+        if (!mapped)
+            return fromBlocks();
+        const Result res = fromMemory(reinterpret_cast<const char*>(mapped));
+        in.unmap(mapped);
+        return res;
+    }
+
+    Result fromMemory(const char* data)
+    {
+        if (r.stored) {
+            for (qint64 at = 0; at < qint64(r.size);) {
+                const qint64 n = std::min(BlockSize * 16, qint64(r.size) - at);
+                if (!emit(data + at, n))
+                    return SinkFailed;
+                at += n;
+                done(at);
+            }
+            return Fine;
+        }
+        Inflater inf;
+        if (!inf.ok)
+            return Corrupt;
+        inf.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        inf.z.avail_in = r.storedSize;
+        return inflateAll(inf, 0);
+    }
+
+    Result fromBlocks()
     {
         QByteArray inBlock(BlockSize, Qt::Uninitialized);
         if (!in.seek(r.offset))
-            return 1;
+            return Corrupt;
         if (r.stored) {
             for (qint64 left = r.size; left > 0;) {
                 const qint64 n = in.read(inBlock.data(), std::min(BlockSize, left));
                 if (n <= 0)
-                    return 1;
+                    return Corrupt;
                 if (!emit(inBlock.constData(), n))
-                    return 2;
+                    return SinkFailed;
                 left -= n;
                 done(r.size - left);
             }
-            return 0;
+            return Fine;
         }
         Inflater inf;
         if (!inf.ok)
-            return 1;
-        QByteArray outBlock(BlockSize, Qt::Uninitialized);
-        qint64 left = r.storedSize;
+            return Corrupt;
+        m_block = &inBlock;
+        return inflateAll(inf, r.storedSize);
+    }
+
+    // Inflates the member; left = bytes still to read from the file (0 when
+    // the whole stream is already in the inflater's input).
+    Result inflateAll(Inflater& inf, qint64 left)
+    {
+        QByteArray outBlock(BlockSize * 4, Qt::Uninitialized);
         qint64 produced = 0;
         for (;;) {
             if (inf.z.avail_in == 0) {
-                if (left == 0)
-                    return 1;
-                const qint64 n = in.read(inBlock.data(), std::min(BlockSize, left));
+                if (left == 0 || !m_block)
+                    return Corrupt;
+                const qint64 n = in.read(m_block->data(), std::min<qint64>(m_block->size(), left));
                 if (n <= 0)
-                    return 1;
+                    return Corrupt;
                 left -= n;
-                inf.z.next_in = reinterpret_cast<Bytef*>(inBlock.data());
+                inf.z.next_in = reinterpret_cast<Bytef*>(m_block->data());
                 inf.z.avail_in = uInt(n);
             }
             inf.z.next_out = reinterpret_cast<Bytef*>(outBlock.data());
             inf.z.avail_out = uInt(outBlock.size());
             const int rc = inflate(&inf.z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                return 1;
+                return Corrupt;
             const qint64 n = outBlock.size() - inf.z.avail_out;
             produced += n;
             if (produced > qint64(r.size))
-                return 1;
+                return Corrupt;
             if (n > 0 && !emit(outBlock.constData(), n))
-                return 2;
+                return SinkFailed;
             done(produced);
             if (rc == Z_STREAM_END)
                 break;
             if (rc == Z_BUF_ERROR && n == 0 && inf.z.avail_in != 0)
-                return 1;
+                return Corrupt;
         }
-        return produced == qint64(r.size) && left == 0 && inf.z.avail_in == 0 ? 0 : 1;
+        return produced == qint64(r.size) && left == 0 && inf.z.avail_in == 0 ? Fine : Corrupt;
     }
+
+    QByteArray* m_block = nullptr;
 
     bool emit(const char* data, qint64 n)
     {
-        crc = crc32Update(crc, QByteArrayView(data, n));
+        if (wantCrc)
+            crc = crc32Update(crc, QByteArrayView(data, n));
         return sink(data, n);
     }
 };
 
-}  // namespace
+} // namespace
 
 bool TZLBArchive::extractToStream(int index, QIODevice& out)
 {
@@ -629,12 +690,12 @@ bool TZLBArchive::extractToStream(int index, QIODevice& out)
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail("Unable to open file (%s)", m_fileName);
     const QString message = tr("Extracting %s").replace(QLatin1String("%s"), r.fileName);
-    MemberReader reader{r, f, [&](const char* d, qint64 n) { return out.write(d, n) == n; },
-                        [&](qint64 done) { progress(message, percentOf(done, r.size)); }};
-    const int rc = reader.run();
-    if (rc == 2)
+    MemberReader reader { r, f, [&](const char* d, qint64 n) { return out.write(d, n) == n; },
+        [&](qint64 done) { progress(message, percentOf(done, r.size)); }, mapFiles, checkCRC };
+    const auto rc = reader.run();
+    if (rc == MemberReader::SinkFailed)
         fail("Unable to write file (%s)", r.fileName);
-    if (rc != 0)
+    if (rc != MemberReader::Fine)
         fail("File (%d) is corrupt", QString::number(index));
     if (checkCRC && reader.crc != r.crc)
         fail("File (%d) failed CRC check", QString::number(index));
@@ -652,9 +713,9 @@ void TZLBArchive::verifyMembers()
         const MemberRecord& r = m_members[i];
         checkMemberName(r);
         const QString message = tr("Extracting %s").replace(QLatin1String("%s"), r.fileName);
-        MemberReader reader{r, f, [](const char*, qint64) { return true; },
-                            [&](qint64 done) { progress(message, percentOf(done, r.size)); }};
-        if (reader.run() != 0)
+        MemberReader reader { r, f, [](const char*, qint64) { return true; },
+            [&](qint64 done) { progress(message, percentOf(done, r.size)); }, mapFiles };
+        if (reader.run() != MemberReader::Fine)
             fail("File (%d) is corrupt", QString::number(i));
         if (reader.crc != r.crc)
             fail("File (%d) failed CRC check", QString::number(i));
@@ -681,7 +742,7 @@ void TZLBArchive::extractFile(const QString& destFolder, const QString& memberNa
         sub.replace(QLatin1Char('\\'), QLatin1Char('/'));
         folder += QLatin1Char('/') + sub;
     }
-    folder = QDir::cleanPath(folder);  // doubled and trailing separators go
+    folder = QDir::cleanPath(folder); // doubled and trailing separators go
     if (!QDir().mkpath(folder))
         fail("Unable to create destination path");
     const QString target = folder + QLatin1Char('/') + r.fileName;
@@ -698,4 +759,4 @@ void TZLBArchive::extractFile(const QString& destFolder, const QString& memberNa
         onFileExtracted(target);
 }
 
-}  // namespace gv::archive
+} // namespace gv::archive

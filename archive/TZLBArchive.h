@@ -12,12 +12,18 @@
 class QIODevice;
 class QSaveFile;
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 // A failed archive operation; message() is the text for the operator.
-class ArchiveError : public std::runtime_error {
+class ArchiveError : public std::runtime_error
+{
 public:
-    explicit ArchiveError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ArchiveError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
     const QString& message() const { return m_message; }
 
 private:
@@ -34,10 +40,11 @@ private:
 // Member names are a file part and, when paths are saved, a folder such as
 // "\maps\"; names are compared without regard to case. A name with a ".."
 // part, a drive or a separator where none belongs is refused.
-class TZLBArchive {
+class TZLBArchive
+{
 public:
     using ProgressHandler = std::function<void(const QString& message, int percent)>;
-    using ReplaceHandler = std::function<bool(const QString& target)>;  // true = replace
+    using ReplaceHandler = std::function<bool(const QString& target)>; // true = replace
     using ExtractedHandler = std::function<void(const QString& path)>;
     using OpenedHandler = std::function<void()>;
     using Translator = std::function<QString(const QString&)>;
@@ -51,6 +58,10 @@ public:
     bool checkCRC = false;
     bool savePaths = false;
     bool recursePaths = false;
+    // Read the archive through a memory mapping (faster); off, or when the
+    // file cannot be mapped, it is read in blocks. Changes are written to a
+    // new file, so a mapping never sees the file change under it.
+    bool mapFiles = true;
 
     OpenedHandler onArchiveOpened;
     ReplaceHandler onReplaceFile;
@@ -126,4 +137,4 @@ private:
     QList<MemberRecord> m_members;
 };
 
-}  // namespace gv::archive
+} // namespace gv::archive

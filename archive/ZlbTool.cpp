@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace gv::archive {
+namespace gv::archive
+{
 
-namespace {
+namespace
+{
 
 int usage(QTextStream& err)
 {
@@ -32,7 +34,7 @@ void list(const TZLBArchive& zlb, QTextStream& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 int runZlbTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -74,4 +76,4 @@ int runZlbTool(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-}  // namespace gv::archive
+} // namespace gv::archive

@@ -4,7 +4,8 @@
 
 class QTextStream;
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 // The gvzlb command line: "list A", "add A FILE...", "extract A DIR",
 // "check A". Listings go to out, failures to err. Exit status 0 only when
@@ -12,4 +13,4 @@ namespace gv::archive {
 // damaged or an operation failed; 2 for a wrong command line.
 int runZlbTool(const QStringList& args, QTextStream& out, QTextStream& err);
 
-}  // namespace gv::archive
+} // namespace gv::archive

@@ -5,6 +5,7 @@
 
 #include "archive/TZLBArchive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,17 +17,18 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace gv::archive;
 
-constexpr qsizetype kFile = 5 * 1024 * 1024;  // ten files of 5 MB: 4 text, 3 random, 3 zeros
+constexpr qsizetype kFile = 5 * 1024 * 1024; // ten files of 5 MB: 4 text, 3 random, 3 zeros
 
 struct Data {
     QTemporaryDir dir;
     std::vector<QByteArray> bytes;
     std::vector<QString> paths;
-    std::vector<QByteArray> packed;  // compress2 output of each, for the unpack baseline
+    std::vector<QByteArray> packed; // compress2 output of each, for the unpack baseline
     QString archive;
     double barePack = 0;
     double bareUnpack = 0;
@@ -38,8 +40,8 @@ struct Data {
             QByteArray b;
             if (i < 4) {
                 while (b.size() < kFile)
-                    b += "2026/12/13 08:15:02 C0 Access granted  Door " + QByteArray::number(gen.bounded(64)) + " card "
-                        + QByteArray::number(gen.bounded(1000000)) + " Operations\r\n";
+                    b += "2026/12/13 08:15:02 C0 Access granted  Door " + QByteArray::number(gen.bounded(64))
+                        + " card " + QByteArray::number(gen.bounded(1000000)) + " Operations\r\n";
                 b.truncate(kFile);
             } else if (i < 7) {
                 b.resize(kFile);
@@ -55,8 +57,8 @@ struct Data {
             paths.push_back(p);
             uLongf n = compressBound(uLong(b.size()));
             QByteArray z(qsizetype(n), Qt::Uninitialized);
-            compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()),
-                      Z_DEFAULT_COMPRESSION);
+            compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(b.constData()),
+                uLong(b.size()), Z_DEFAULT_COMPRESSION);
             z.truncate(qsizetype(n));
             packed.push_back(z);
         }
@@ -79,8 +81,8 @@ void BM_BareZlibCompress(benchmark::State& state)
         for (const QByteArray& b : d.bytes) {
             uLongf n = compressBound(uLong(b.size()));
             QByteArray z(qsizetype(n), Qt::Uninitialized);
-            compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()),
-                      Z_DEFAULT_COMPRESSION);
+            compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(b.constData()),
+                uLong(b.size()), Z_DEFAULT_COMPRESSION);
             benchmark::DoNotOptimize(z.data());
         }
     }
@@ -99,6 +101,7 @@ void BM_ArchivePack(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * d.total());
 }
 
+// Arg 1 adds the CRC-32 of each output: the baseline of a checked unpack.
 void BM_BareZlibUncompress(benchmark::State& state)
 {
     Data& d = data();
@@ -106,21 +109,52 @@ void BM_BareZlibUncompress(benchmark::State& state)
     for (auto _ : state) {
         for (const QByteArray& z : d.packed) {
             uLongf n = uLongf(out.size());
-            uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size()));
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
+                reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size()));
+            if (state.range(0) != 0)
+                benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(n)));
             benchmark::DoNotOptimize(out.data());
         }
     }
     state.SetBytesProcessed(state.iterations() * d.total());
 }
 
-void BM_ArchiveUnpack(benchmark::State& state)
+void ensureArchive(Data& d)
 {
-    Data& d = data();
     if (!QFile::exists(d.archive)) {
         TZLBArchive zlb;
         zlb.createArchive(d.archive);
         zlb.replaceFiles(QStringList(d.paths.begin(), d.paths.end()));
     }
+}
+
+// Open (file CRC, directory) and every member into memory, as the bare
+// uncompress does; arg 1 also checks each member's CRC.
+void BM_ArchiveUnpackToMemory(benchmark::State& state)
+{
+    Data& d = data();
+    ensureArchive(d);
+    QByteArray bytes;
+    bytes.reserve(kFile);
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    for (auto _ : state) {
+        TZLBArchive zlb;
+        zlb.checkCRC = state.range(0) != 0;
+        zlb.openArchive(d.archive);
+        for (int i = 0; i < zlb.fileCount(); ++i) {
+            out.seek(0);
+            zlb.extractToStream(i, out);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * d.total());
+}
+
+// The same into files (written beside, synced, renamed): the disk's share.
+void BM_ArchiveUnpack(benchmark::State& state)
+{
+    Data& d = data();
+    ensureArchive(d);
     const QString out = d.dir.filePath(QStringLiteral("out"));
     for (auto _ : state) {
         TZLBArchive zlb;
@@ -132,11 +166,12 @@ void BM_ArchiveUnpack(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * d.total());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_BareZlibCompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ArchivePack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareZlibUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ArchiveUnpackToMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ArchiveUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace gv::archive::test {
+namespace gv::archive::test
+{
 
 // Text-like bytes that deflate well.
 inline QByteArray textBytes(qsizetype n)
@@ -65,7 +66,8 @@ inline void fixCrc(QByteArray& bytes)
         bytes[bytes.size() - TrailerSize + i] = char((crc >> (8 * i)) & 0xFF);
 }
 
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public ::testing::Test
+{
 protected:
     QString file(const QString& name, const QByteArray& bytes) const { return dir.write(name, bytes); }
 
@@ -84,8 +86,7 @@ protected:
 };
 
 // The message of the ArchiveError that f raises; empty when none is raised.
-template <typename F>
-QString raised(F&& f)
+template <typename F> QString raised(F&& f)
 {
     try {
         f();
@@ -95,4 +96,4 @@ QString raised(F&& f)
     return {};
 }
 
-}  // namespace gv::archive::test
+} // namespace gv::archive::test

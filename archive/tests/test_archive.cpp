@@ -10,7 +10,8 @@
 using namespace gv::archive;
 using namespace gv::archive::test;
 
-namespace {
+namespace
+{
 
 QByteArray extracted(TZLBArchive& zlb, int index)
 {
@@ -23,34 +24,39 @@ QByteArray extracted(TZLBArchive& zlb, int index)
 const QString Corrupted = QStringLiteral("The archive file appears to be corrupted");
 const QString BadList = QStringLiteral("Unable to read archive file list");
 
-}  // namespace
+} // namespace
 
 TEST_F(ArchiveTest, MembersThatDoNotShrinkAreStoredAndAllComeBackUnchanged)
 {
     const QByteArray text = textBytes(200'000), noise = randomBytes(50'000), none;
-    const QString path = packed("a.zlb", {file("PLAN.TXT", text), file("FLRPLAN.BMP", noise), file("EMPTY", none)});
+    const QString path
+        = packed("a.zlb", { file("PLAN.TXT", text), file("FLRPLAN.BMP", noise), file("EMPTY", none) });
 
-    TZLBArchive zlb;
-    zlb.checkCRC = true;
-    ASSERT_TRUE(zlb.openArchive(path));
-    ASSERT_EQ(zlb.fileCount(), 3);
-    const MemberRecord t = zlb.fileEntry(0), n = zlb.fileEntry(1), e = zlb.fileEntry(2);
-    EXPECT_FALSE(t.stored);
-    EXPECT_EQ(t.level, std::uint8_t(TFileCompressionLevel::fcDefault));
-    EXPECT_LT(t.storedSize, t.size / 10);
-    EXPECT_TRUE(n.stored);
-    EXPECT_EQ(n.level, 0);
-    EXPECT_EQ(n.storedSize, n.size);
-    EXPECT_TRUE(e.stored);
-    EXPECT_EQ(e.size, 0u);
-    EXPECT_EQ(extracted(zlb, 0), text);
-    EXPECT_EQ(extracted(zlb, 1), noise);
-    EXPECT_EQ(extracted(zlb, 2), none);
-    // Members lie one after the other, the directory right behind them.
-    EXPECT_EQ(n.offset, t.offset + t.storedSize);
-    EXPECT_EQ(zlb.trailer().dirOffset, e.offset + e.storedSize);
-    EXPECT_EQ(raised([&] { zlb.fileEntry(3); }), "Index out of bounds");
-    EXPECT_EQ(raised([&] { zlb.fileEntry(-1); }), "Index out of bounds");
+    for (const bool mapped : { true, false }) {
+        SCOPED_TRACE(mapped);
+        TZLBArchive zlb;
+        zlb.mapFiles = mapped;
+        zlb.checkCRC = true;
+        ASSERT_TRUE(zlb.openArchive(path));
+        ASSERT_EQ(zlb.fileCount(), 3);
+        const MemberRecord t = zlb.fileEntry(0), n = zlb.fileEntry(1), e = zlb.fileEntry(2);
+        EXPECT_FALSE(t.stored);
+        EXPECT_EQ(t.level, std::uint8_t(TFileCompressionLevel::fcDefault));
+        EXPECT_LT(t.storedSize, t.size / 10);
+        EXPECT_TRUE(n.stored);
+        EXPECT_EQ(n.level, 0);
+        EXPECT_EQ(n.storedSize, n.size);
+        EXPECT_TRUE(e.stored);
+        EXPECT_EQ(e.size, 0u);
+        EXPECT_EQ(extracted(zlb, 0), text);
+        EXPECT_EQ(extracted(zlb, 1), noise);
+        EXPECT_EQ(extracted(zlb, 2), none);
+        // Members lie one after the other, the directory right behind them.
+        EXPECT_EQ(n.offset, t.offset + t.storedSize);
+        EXPECT_EQ(zlb.trailer().dirOffset, e.offset + e.storedSize);
+        EXPECT_EQ(raised([&] { zlb.fileEntry(3); }), "Index out of bounds");
+        EXPECT_EQ(raised([&] { zlb.fileEntry(-1); }), "Index out of bounds");
+    }
 }
 
 TEST_F(ArchiveTest, EveryCompressionLevelRoundTripsAndIsRecorded)
@@ -60,10 +66,8 @@ TEST_F(ArchiveTest, EveryCompressionLevelRoundTripsAndIsRecorded)
     const struct {
         TFileCompressionLevel level;
         bool stored;
-    } cases[] = {{TFileCompressionLevel::fcNone, true},
-                 {TFileCompressionLevel::fcFastest, false},
-                 {TFileCompressionLevel::fcDefault, false},
-                 {TFileCompressionLevel::fcMaximum, false}};
+    } cases[] = { { TFileCompressionLevel::fcNone, true }, { TFileCompressionLevel::fcFastest, false },
+        { TFileCompressionLevel::fcDefault, false }, { TFileCompressionLevel::fcMaximum, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.level));
         const QString path = dir.file(QStringLiteral("l%1.zlb").arg(int(c.level)));
@@ -82,10 +86,10 @@ TEST_F(ArchiveTest, EveryCompressionLevelRoundTripsAndIsRecorded)
 
 TEST_F(ArchiveTest, AnEmptyArchiveIsAnEmptyDirectoryStreamAndTheTrailer)
 {
-    const QString path = packed("e.zlb", {file("A.TXT", "abc")});
+    const QString path = packed("e.zlb", { file("A.TXT", "abc") });
     TZLBArchive zlb;
     zlb.openArchive(path);
-    zlb.deleteFiles({"a.txt"});
+    zlb.deleteFiles({ "a.txt" });
     EXPECT_EQ(zlb.fileCount(), 0);
 
     const QByteArray bytes = dir.read("e.zlb");
@@ -102,7 +106,7 @@ TEST_F(ArchiveTest, AnEmptyArchiveIsAnEmptyDirectoryStreamAndTheTrailer)
 
 TEST_F(ArchiveTest, FindIgnoresCaseAndAddingTheSameNameTwiceIsRefused)
 {
-    const QString path = packed("f.zlb", {file("FLRPLAN.BMP", "old")});
+    const QString path = packed("f.zlb", { file("FLRPLAN.BMP", "old") });
     TZLBArchive zlb;
     zlb.openArchive(path);
     EXPECT_EQ(zlb.findFile("flrplan.bmp"), 0);
@@ -114,7 +118,7 @@ TEST_F(ArchiveTest, FindIgnoresCaseAndAddingTheSameNameTwiceIsRefused)
 TEST_F(ArchiveTest, CompressingTheSameMemberTwiceLeavesOneTheNewer)
 {
     const QString src = file("FLRPLAN.BMP", "first version");
-    const QString path = packed("r.zlb", {file("OTHER.TXT", "other"), src});
+    const QString path = packed("r.zlb", { file("OTHER.TXT", "other"), src });
     file("FLRPLAN.BMP", textBytes(5000));
     TZLBArchive zlb;
     zlb.openArchive(path);
@@ -129,18 +133,18 @@ TEST_F(ArchiveTest, UpdateRecompressesNamedMembersInPlaceAndIgnoresOthers)
 {
     QDir().mkpath(dir.file("maps/deep"));
     const QString a = file("maps/A.TXT", "a1"), b = file("maps/deep/B.TXT", "b1"), c = file("C.TXT", "c1");
-    const QString path = packed("u.zlb", {a, b, c});
+    const QString path = packed("u.zlb", { a, b, c });
     file("maps/A.TXT", "a2");
     file("maps/deep/B.TXT", "b2");
     file("C.TXT", "c2");
     file("NEW.TXT", "new");
 
-    for (const bool recurse : {false, true}) {
+    for (const bool recurse : { false, true }) {
         SCOPED_TRACE(recurse);
         TZLBArchive zlb;
         zlb.recursePaths = recurse;
         zlb.openArchive(path);
-        zlb.updateFiles({dir.file("maps"), dir.file("NEW.TXT")});
+        zlb.updateFiles({ dir.file("maps"), dir.file("NEW.TXT") });
         ASSERT_EQ(zlb.fileCount(), 3);
         EXPECT_EQ(extracted(zlb, 0), recurse ? "a2" : "a1");
         EXPECT_EQ(extracted(zlb, 1), recurse ? "b2" : "b1");
@@ -168,7 +172,7 @@ TEST_F(ArchiveTest, SavedPathsKeyTheMembersAndExtractUnderTheDestination)
     zlb.extractWithPath = true;
     zlb.extractFile(dir.file("out"), zlb.fileEntry(0).fullName());
     const QString target = QDir::cleanPath(dir.file("out") + '/' + dir.file("maps/FLRPLAN.BMP"));
-    EXPECT_EQ(extractedPaths, QStringList{target});
+    EXPECT_EQ(extractedPaths, QStringList { target });
     EXPECT_EQ(dir.read(QDir(dir.path()).relativeFilePath(target)), "plan");
 
     zlb.extractWithPath = false;
@@ -179,7 +183,7 @@ TEST_F(ArchiveTest, SavedPathsKeyTheMembersAndExtractUnderTheDestination)
 
 TEST_F(ArchiveTest, ReplaceHandlerDecidesAboutExistingFiles)
 {
-    const QString path = packed("h.zlb", {file("A.TXT", "archived")});
+    const QString path = packed("h.zlb", { file("A.TXT", "archived") });
     file("out/A.TXT", "local");
     TZLBArchive zlb;
     zlb.openArchive(path);
@@ -193,7 +197,7 @@ TEST_F(ArchiveTest, ReplaceHandlerDecidesAboutExistingFiles)
     zlb.onReplaceFile = [](const QString&) { return true; };
     zlb.extractFile(dir.file("out"), "A.TXT");
     EXPECT_EQ(dir.read("out/A.TXT"), "archived");
-    EXPECT_EQ(asked, QStringList{dir.file("out/A.TXT")});
+    EXPECT_EQ(asked, QStringList { dir.file("out/A.TXT") });
 }
 
 TEST_F(ArchiveTest, ProgressNamesEachStepAndEndsWithTheArchiveName)
@@ -201,7 +205,7 @@ TEST_F(ArchiveTest, ProgressNamesEachStepAndEndsWithTheArchiveName)
     const QString src = file("BIG.TXT", textBytes(3'000'000));
     TZLBArchive zlb;
     QList<std::pair<QString, int>> seen;
-    zlb.onProgress = [&](const QString& m, int p) { seen.append({m, p}); };
+    zlb.onProgress = [&](const QString& m, int p) { seen.append({ m, p }); };
     const QString path = dir.file("g.zlb");
     zlb.createArchive(path);
     zlb.addFile(src);
@@ -225,26 +229,27 @@ TEST_F(ArchiveTest, OperationsNeedAnOpenArchive)
     EXPECT_FALSE(zlb.openArchive(""));
     const QString none = "No archive is currently open";
     EXPECT_EQ(raised([&] { zlb.addFile(file("A", "a")); }), none);
-    EXPECT_EQ(raised([&] { zlb.deleteFiles({"A"}); }), none);
-    EXPECT_EQ(raised([&] { zlb.updateFiles({"A"}); }), none);
+    EXPECT_EQ(raised([&] { zlb.deleteFiles({ "A" }); }), none);
+    EXPECT_EQ(raised([&] { zlb.updateFiles({ "A" }); }), none);
     EXPECT_EQ(raised([&] { zlb.extractFile(dir.path(), "A"); }), none);
     EXPECT_EQ(raised([&] { zlb.openArchive(dir.file("missing.zlb")); }), "Archive file not found");
     // A new archive takes files but has nothing to read or delete yet.
     zlb.createArchive(dir.file("n.zlb"));
     EXPECT_FALSE(QFileInfo::exists(dir.file("n.zlb")));
-    EXPECT_EQ(raised([&] { zlb.deleteFiles({"A"}); }), none);
+    EXPECT_EQ(raised([&] { zlb.deleteFiles({ "A" }); }), none);
     EXPECT_EQ(raised([&] { zlb.createArchive(file("exists.zlb", "x")); }), "File already exists");
 }
 
 TEST_F(ArchiveTest, EveryFlippedByteAndEveryTruncationIsReportedAsDamaged)
 {
-    const QString path = packed("d.zlb", {file("A.TXT", textBytes(300)), file("B.BIN", randomBytes(64))});
+    const QString path = packed("d.zlb", { file("A.TXT", textBytes(300)), file("B.BIN", randomBytes(64)) });
     const QByteArray good = dir.read("d.zlb");
     for (qsizetype i = 0; i < good.size(); ++i) {
         QByteArray bad = good;
         bad[i] = char(bad[i] ^ 0x01);
         const QString bent = file("bent.zlb", bad);
         TZLBArchive zlb;
+        zlb.mapFiles = i % 2 == 0;
         const QString m = raised([&] { zlb.openArchive(bent); });
         EXPECT_TRUE(m == Corrupted || m == BadList) << "byte " << i << ": '" << m.toStdString() << "'";
         EXPECT_FALSE(zlb.isOpen());
@@ -261,62 +266,71 @@ TEST_F(ArchiveTest, DamagedMemberDataBehindAValidFileCrcIsCaught)
 {
     // Member bytes changed and the file CRC made to match again: only the
     // member's own CRC or its zlib stream can tell.
-    const QString path = packed("m.zlb", {file("N.BIN", randomBytes(4000)), file("T.TXT", textBytes(4000))});
+    const QString path
+        = packed("m.zlb", { file("N.BIN", randomBytes(4000)), file("T.TXT", textBytes(4000)) });
     TZLBArchive probe;
     probe.openArchive(path);
     const MemberRecord stored = probe.fileEntry(0), deflated = probe.fileEntry(1);
     probe.closeArchive();
     QByteArray bytes = dir.read("m.zlb");
     bytes[stored.offset + 100] = char(bytes[stored.offset + 100] ^ 0x40);
-    bytes[deflated.offset + deflated.storedSize / 2] = char(bytes[deflated.offset + deflated.storedSize / 2] ^ 0x40);
+    bytes[deflated.offset + deflated.storedSize / 2]
+        = char(bytes[deflated.offset + deflated.storedSize / 2] ^ 0x40);
     fixCrc(bytes);
     const QString bent = file("m2.zlb", bytes);
 
-    TZLBArchive zlb;
-    ASSERT_TRUE(zlb.openArchive(bent));
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(zlb.extractToStream(0, sink));  // without checkCRC the bytes pass
-    zlb.checkCRC = true;
-    EXPECT_EQ(raised([&] { extracted(zlb, 0); }), "File (0) failed CRC check");
-    const QString m = raised([&] { extracted(zlb, 1); });
-    EXPECT_TRUE(m == "File (1) is corrupt" || m == "File (1) failed CRC check") << m.toStdString();
-    EXPECT_FALSE(raised([&] { zlb.verifyMembers(); }).isEmpty());
-    // A failed extraction leaves no half-written file behind.
-    EXPECT_FALSE(raised([&] { zlb.extractFile(dir.file("x"), "N.BIN"); }).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dir.file("x/N.BIN")));
+    for (const bool mapped : { true, false }) {
+        SCOPED_TRACE(mapped);
+        TZLBArchive zlb;
+        zlb.mapFiles = mapped;
+        ASSERT_TRUE(zlb.openArchive(bent));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(zlb.extractToStream(0, sink)); // without checkCRC the bytes pass
+        zlb.checkCRC = true;
+        EXPECT_EQ(raised([&] { extracted(zlb, 0); }), "File (0) failed CRC check");
+        const QString m = raised([&] { extracted(zlb, 1); });
+        EXPECT_TRUE(m == "File (1) is corrupt" || m == "File (1) failed CRC check") << m.toStdString();
+        EXPECT_FALSE(raised([&] { zlb.verifyMembers(); }).isEmpty());
+        // A failed extraction leaves no half-written file behind.
+        EXPECT_FALSE(raised([&] { zlb.extractFile(dir.file("x"), "N.BIN"); }).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.file("x/N.BIN")));
+    }
 }
 
 TEST_F(ArchiveTest, ParentAndDrivePartsAreRefusedOnAddAndOnExtract)
 {
     QDir().mkpath(dir.file("sub"));
-    const QString path = packed("s.zlb", {file("OK.TXT", "ok")});
+    const QString path = packed("s.zlb", { file("OK.TXT", "ok") });
     const QByteArray before = dir.read("s.zlb");
     TZLBArchive zlb;
     zlb.openArchive(path);
-    for (const QString& name : {dir.path() + "/sub/../OK2.TXT", QStringLiteral("../OK.TXT"), QStringLiteral("sub\\..\\x")}) {
+    for (const QString& name :
+        { dir.path() + "/sub/../OK2.TXT", QStringLiteral("../OK.TXT"), QStringLiteral("sub\\..\\x") }) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(raised([&] { zlb.addFile(name); }).startsWith("Invalid member name")) << name.toStdString();
+        EXPECT_TRUE(raised([&] { zlb.addFile(name); }).startsWith("Invalid member name"))
+            << name.toStdString();
     }
     EXPECT_EQ(dir.read("s.zlb"), before);
 
     const struct {
         const char* fileName;
         const char* folder;
-    } evil[] = {{"..", ""},         {"EVIL.TXT", "\\..\\..\\"}, {"EVIL.TXT", "..\\"},
-                {"C:EVIL.TXT", ""}, {"EVIL.TXT", "C:\\x\\"},    {"a/EVIL.TXT", ""},
-                {"", ""},           {"EVIL.TXT", "x\\..\\..\\"}};
+    } evil[] = { { "..", "" }, { "EVIL.TXT", "\\..\\..\\" }, { "EVIL.TXT", "..\\" }, { "C:EVIL.TXT", "" },
+        { "EVIL.TXT", "C:\\x\\" }, { "a/EVIL.TXT", "" }, { "", "" }, { "EVIL.TXT", "x\\..\\..\\" } };
     for (const auto& e : evil) {
         SCOPED_TRACE(std::string(e.folder) + e.fileName);
         MemberRecord r;
         r.fileName = e.fileName;
         r.folder = e.folder;
-        const QString crafted = file("evil.zlb", craftArchive({{r, "pwned"}}));
+        const QString crafted = file("evil.zlb", craftArchive({ { r, "pwned" } }));
         QDir(dir.file("dest/inner")).removeRecursively();
         TZLBArchive reader;
         reader.extractWithPath = true;
         ASSERT_TRUE(reader.openArchive(crafted));
-        EXPECT_TRUE(raised([&] { reader.extractFile(dir.file("dest/inner"), r.fullName()); }).startsWith("Invalid member name"));
+        EXPECT_TRUE(raised([&] {
+            reader.extractFile(dir.file("dest/inner"), r.fullName());
+        }).startsWith("Invalid member name"));
         EXPECT_FALSE(raised([&] { reader.verifyMembers(); }).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(dir.file("dest/EVIL.TXT")));
         EXPECT_FALSE(QFileInfo::exists(dir.file("EVIL.TXT")));
@@ -325,27 +339,29 @@ TEST_F(ArchiveTest, ParentAndDrivePartsAreRefusedOnAddAndOnExtract)
 
 TEST_F(ArchiveTest, AFailedAddOrUpdateIsReportedAndLeavesTheArchiveByteIdentical)
 {
-    const QString path = packed("k.zlb", {file("A.TXT", textBytes(1000))});
+    const QString path = packed("k.zlb", { file("A.TXT", textBytes(1000)) });
     const QByteArray before = dir.read("k.zlb");
     const QString big = file("BIG.BIN", randomBytes(200'000));
     const auto unchanged = [&] {
         EXPECT_EQ(dir.read("k.zlb"), before);
-        EXPECT_EQ(QDir(dir.path()).entryList({"k.zlb*"}, QDir::Files), QStringList{"k.zlb"});
+        EXPECT_EQ(QDir(dir.path()).entryList({ "k.zlb*" }, QDir::Files), QStringList { "k.zlb" });
     };
 
     const QByteArray newA = randomBytes(150'000);
     TZLBArchive zlb;
     zlb.openArchive(path);
-    EXPECT_EQ(raised([&] { zlb.addFile(dir.file("MISSING.TXT")); }), "Unable to open file (" + dir.file("MISSING.TXT") + ")");
+    EXPECT_EQ(raised([&] { zlb.addFile(dir.file("MISSING.TXT")); }),
+        "Unable to open file (" + dir.file("MISSING.TXT") + ")");
     unchanged();
-    file("A.TXT", newA);  // the update's new source
+    file("A.TXT", newA); // the update's new source
     {
         // The disk fills up while the new archive is written.
         gv::test::FileSizeLimit limit(100'000);
         ASSERT_TRUE(limit.set());
         EXPECT_TRUE(raised([&] { zlb.addFile(big); }).startsWith("Unable to write file"));
         unchanged();
-        EXPECT_TRUE(raised([&] { zlb.updateFiles({dir.file("A.TXT")}); }).startsWith("Unable to write file"));
+        EXPECT_TRUE(
+            raised([&] { zlb.updateFiles({ dir.file("A.TXT") }); }).startsWith("Unable to write file"));
         unchanged();
     }
     // The component still has the old archive open and in use.

@@ -12,7 +12,8 @@
 using namespace gv::archive;
 using namespace gv::archive::test;
 
-namespace {
+namespace
+{
 
 struct PyRun {
     int exitCode = -1;
@@ -23,7 +24,8 @@ struct PyRun {
 PyRun python(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{QStringLiteral(GV_SOURCE_DIR "/archive/tests/zlb_reader.py")} + args);
+    p.start(QStringLiteral("python3"),
+        QStringList { QStringLiteral(GV_SOURCE_DIR "/archive/tests/zlb_reader.py") } + args);
     PyRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -42,14 +44,14 @@ QString sha(const QByteArray& b)
     return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ArchiveTest, PythonReadsWhatWeWrite)
 {
     const QByteArray text = textBytes(120'000), noise = randomBytes(30'000), plan = "plan";
     QDir().mkpath(dir.file("maps"));
     const QString path = dir.file("ours.zlb");
-    for (const auto level : {TFileCompressionLevel::fcNone, TFileCompressionLevel::fcMaximum}) {
+    for (const auto level : { TFileCompressionLevel::fcNone, TFileCompressionLevel::fcMaximum }) {
         SCOPED_TRACE(int(level));
         QFile::remove(path);
         TZLBArchive zlb;
@@ -61,14 +63,14 @@ TEST_F(ArchiveTest, PythonReadsWhatWeWrite)
         zlb.savePaths = true;
         zlb.addFile(file("maps/FLRPLAN.BMP", plan));
 
-        const PyRun r = python({"read", path});
+        const PyRun r = python({ "read", path });
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
         EXPECT_EQ(doc["count"].toInt(), 4);
         EXPECT_TRUE(doc["dir_compressed"].toBool());
         const QJsonArray m = doc["members"].toArray();
         ASSERT_EQ(m.size(), 4);
-        const QByteArray datas[] = {text, noise, QByteArray(), plan};
+        const QByteArray datas[] = { text, noise, QByteArray(), plan };
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(m[i]["name"].toString(), zlb.fileEntry(i).fullName());
             EXPECT_EQ(m[i]["sha256"].toString(), sha(datas[i]));
@@ -85,10 +87,10 @@ TEST_F(ArchiveTest, WeReadWhatPythonWrites)
 {
     const QByteArray text = textBytes(80'000), noise = randomBytes(9'000);
     const QString t = file("t.txt", text), n = file("n.bin", noise);
-    for (const char* mode : {"z", "raw"}) {
+    for (const char* mode : { "z", "raw" }) {
         SCOPED_TRACE(mode);
         const QString path = dir.file(QStringLiteral("py_%1.zlb").arg(mode));
-        const PyRun r = python({"write", path, mode, "DOOR.TXT=" + t, "\\maps\\FLRPLAN.BMP=" + n});
+        const PyRun r = python({ "write", path, mode, "DOOR.TXT=" + t, "\\maps\\FLRPLAN.BMP=" + n });
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
         TZLBArchive zlb;
@@ -111,8 +113,8 @@ TEST_F(ArchiveTest, WeReadWhatPythonWrites)
 
         // And what we change from there Python still reads.
         zlb.addFile(file("NEW.TXT", "new"));
-        zlb.deleteFiles({"DOOR.TXT"});
-        const PyRun back = python({"read", path});
+        zlb.deleteFiles({ "DOOR.TXT" });
+        const PyRun back = python({ "read", path });
         ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
         const QJsonArray m = QJsonDocument::fromJson(back.out).object()["members"].toArray();
         ASSERT_EQ(m.size(), 2);

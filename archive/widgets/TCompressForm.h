@@ -11,13 +11,15 @@ class QLabel;
 class QProgressBar;
 class QThread;
 
-namespace gv::archive {
+namespace gv::archive
+{
 
 // "Compress/Expand": shows one compress or expand step of CompressStep and
 // closes itself. The caller sets the fields, runs it modally and reads
 // completed(). The step runs on a worker thread; its progress is posted back
 // to the window.
-class TCompressForm : public QDialog {
+class TCompressForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TCompressForm(QWidget* parent = nullptr, TZLBArchive::Translator translator = {});
@@ -28,7 +30,7 @@ public:
     QString archiveName;
     QString memberName;
     QString targetText;
-    QString expandFolder;  // where Expand puts the member: the program folder
+    QString expandFolder; // where Expand puts the member: the program folder
 
     bool completed() const { return m_completed; }
     const QString& errorText() const { return m_error; }
@@ -50,10 +52,10 @@ private:
     QLabel* m_bottomMsg;
     std::unique_ptr<CompressStep> m_step;
     std::unique_ptr<QThread> m_worker;
-    std::atomic<bool> m_ok{false};
+    std::atomic<bool> m_ok { false };
     bool m_started = false;
     bool m_completed = false;
     QString m_error;
 };
 
-}  // namespace gv::archive
+} // namespace gv::archive

@@ -13,7 +13,8 @@
 
 using namespace gv::archive;
 
-namespace {
+namespace
+{
 
 QByteArray someBytes(qsizetype n)
 {
@@ -30,7 +31,7 @@ void runForm(TCompressForm& form)
     ASSERT_TRUE(gv::test::waitFor([&] { return !form.isVisible(); }, 30000));
 }
 
-}  // namespace
+} // namespace
 
 TEST(CompressForm, CompressesThenExpandsAndClosesItself)
 {
@@ -50,7 +51,7 @@ TEST(CompressForm, CompressesThenExpandsAndClosesItself)
     EXPECT_TRUE(compress.completed()) << compress.errorText().toStdString();
     EXPECT_EQ(compress.result(), QDialog::Accepted);
     EXPECT_EQ(compress.topMsg()->text(), "Compressing 7.BMP to _FLRPLAN.zlb");
-    EXPECT_GT(values.size(), 1);  // progress arrived while the step ran
+    EXPECT_GT(values.size(), 1); // progress arrived while the step ran
     EXPECT_FALSE(QApplication::overrideCursor());
     gv::test::saveWindowShot(compress, "compress_form.png");
 
@@ -69,7 +70,8 @@ TEST(CompressForm, CompressesThenExpandsAndClosesItself)
 TEST(CompressForm, AFailedStepClosesWithTheFlagClear)
 {
     gv::test::TempDir dir;
-    TCompressForm form(nullptr, [](const QString& s) { return s == "File not found in archive" ? QStringLiteral("nicht da") : s; });
+    TCompressForm form(nullptr,
+        [](const QString& s) { return s == "File not found in archive" ? QStringLiteral("nicht da") : s; });
     form.compressMode = CompressMode::Expand;
     form.workFolder = dir.path();
     form.archiveName = "_FLRPLAN.zlb";
