@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
-namespace
-{
+namespace {
 
 void putU32(char* at, std::uint32_t v)
 {
@@ -24,8 +22,7 @@ void putU32(char* at, std::uint32_t v)
 std::uint32_t getU32(const char* at)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
-        | std::uint32_t(b[3]) << 24;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
 }
 
 bool allZero(const char* from, qsizetype n)

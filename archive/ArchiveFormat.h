@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
 // The byte layout of a .zlb archive (docs/archive-format.md): member data,
 // the directory of member records (a zlib stream or raw), a 36-byte trailer.

@@ -3,12 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
-CompressStep::CompressStep(CompressJob job, TZLBArchive::Translator translator)
-    : m_job(std::move(job))
-    , m_translator(std::move(translator))
+CompressStep::CompressStep(CompressJob job, TZLBArchive::Translator translator) :
+    m_job(std::move(job)), m_translator(std::move(translator))
 {
 }
 

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
 enum class CompressMode { Compress, Expand };
 
@@ -20,8 +19,7 @@ struct CompressJob {
     QString expandFolder; // where an expanded member goes (the program folder)
 };
 
-class CompressStep
-{
+class CompressStep {
 public:
     explicit CompressStep(CompressJob job, TZLBArchive::Translator translator = {});
 

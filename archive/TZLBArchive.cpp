@@ -15,11 +15,9 @@
 #include <limits>
 #include <memory>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
-namespace
-{
+namespace {
 
 constexpr qint64 BlockSize = 64 * 1024;
 constexpr qint64 MaxOffset = std::numeric_limits<std::uint32_t>::max();
@@ -135,10 +133,7 @@ struct TZLBArchive::Writer {
     qint64 pos = 0;
     QList<MemberRecord> members;
 
-    explicit Writer(const QString& name)
-        : file(name)
-    {
-    }
+    explicit Writer(const QString& name) : file(name) { }
 
     bool write(QByteArrayView bytes)
     {
@@ -265,9 +260,8 @@ void TZLBArchive::readDirectory(QIODevice& f, qint64 fileSize)
     const qint64 expected = qint64(m_trailer.count) * RecordSize;
     const qint64 written = end - dirOffset;
     const bool shapeOk = dirOffset <= end
-        && (m_trailer.dirCompressed
-                ? written == qint64(m_trailer.dirSize) && expected <= written * MaxInflateRatio
-                : written == expected);
+        && (m_trailer.dirCompressed ? written == qint64(m_trailer.dirSize) && expected <= written * MaxInflateRatio
+                                    : written == expected);
     if (!shapeOk || !f.seek(dirOffset))
         fail("Unable to read archive file list");
 
@@ -431,8 +425,8 @@ void TZLBArchive::writeSource(Writer& w, const QString& sourceName, const QStrin
     r.size = std::uint32_t(data.size());
     r.crc = crc32Update(0, data);
     r.offset = std::uint32_t(w.pos);
-    const auto packed = deflated(data, zlibLevel(compressionLevel),
-        [&](qint64 done) { progress(message, percentOf(done, data.size())); });
+    const auto packed = deflated(
+        data, zlibLevel(compressionLevel), [&](qint64 done) { progress(message, percentOf(done, data.size())); });
     bool ok;
     if (packed && packed->size() < data.size()) {
         r.stored = false;
@@ -510,8 +504,7 @@ void TZLBArchive::updateFiles(QStringList names)
         }
         if (!recursePaths)
             continue;
-        QDirIterator it(
-            name, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(name, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
     }
@@ -540,8 +533,7 @@ void TZLBArchive::deleteFiles(const QStringList& names)
     QStringList keys;
     for (const QString& n : names)
         keys.append(keyOf(n));
-    const auto doomed
-        = [&](const MemberRecord& r) { return keys.contains(r.fullName(), Qt::CaseInsensitive); };
+    const auto doomed = [&](const MemberRecord& r) { return keys.contains(r.fullName(), Qt::CaseInsensitive); };
     if (std::none_of(m_members.begin(), m_members.end(), doomed)) {
         finished();
         return;
@@ -559,8 +551,7 @@ void TZLBArchive::deleteFiles(const QStringList& names)
 
 // ---------------------------------------------------------------- reading
 
-namespace
-{
+namespace {
 
 // Copies a member's data through sink: from the file mapped into memory
 // when it can be, else read in blocks.

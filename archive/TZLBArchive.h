@@ -12,18 +12,12 @@
 class QIODevice;
 class QSaveFile;
 
-namespace gv::archive
-{
+namespace gv::archive {
 
 // A failed archive operation; message() is the text for the operator.
-class ArchiveError : public std::runtime_error
-{
+class ArchiveError : public std::runtime_error {
 public:
-    explicit ArchiveError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+    explicit ArchiveError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
     const QString& message() const { return m_message; }
 
 private:
@@ -40,8 +34,7 @@ private:
 // Member names are a file part and, when paths are saved, a folder such as
 // "\maps\"; names are compared without regard to case. A name with a ".."
 // part, a drive or a separator where none belongs is refused.
-class TZLBArchive
-{
+class TZLBArchive {
 public:
     using ProgressHandler = std::function<void(const QString& message, int percent)>;
     using ReplaceHandler = std::function<bool(const QString& target)>; // true = replace

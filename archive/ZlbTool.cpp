@@ -5,11 +5,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
-namespace
-{
+namespace {
 
 int usage(QTextStream& err)
 {

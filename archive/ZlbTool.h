@@ -4,8 +4,7 @@
 
 class QTextStream;
 
-namespace gv::archive
-{
+namespace gv::archive {
 
 // The gvzlb command line: "list A", "add A FILE...", "extract A DIR",
 // "check A". Listings go to out, failures to err. Exit status 0 only when

@@ -17,8 +17,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 using namespace gv::archive;
 
@@ -40,8 +39,8 @@ struct Data {
             QByteArray b;
             if (i < 4) {
                 while (b.size() < kFile)
-                    b += "2026/12/13 08:15:02 C0 Access granted  Door " + QByteArray::number(gen.bounded(64))
-                        + " card " + QByteArray::number(gen.bounded(1000000)) + " Operations\r\n";
+                    b += "2026/12/13 08:15:02 C0 Access granted  Door " + QByteArray::number(gen.bounded(64)) + " card "
+                        + QByteArray::number(gen.bounded(1000000)) + " Operations\r\n";
                 b.truncate(kFile);
             } else if (i < 7) {
                 b.resize(kFile);
@@ -109,8 +108,8 @@ void BM_BareZlibUncompress(benchmark::State& state)
     for (auto _ : state) {
         for (const QByteArray& z : d.packed) {
             uLongf n = uLongf(out.size());
-            uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
-                reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size()));
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(z.constData()),
+                uLong(z.size()));
             if (state.range(0) != 0)
                 benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(n)));
             benchmark::DoNotOptimize(out.data());

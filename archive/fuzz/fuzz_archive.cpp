@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool mapped = data[0] & 2;
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if (fix && bytes.size() >= TrailerSize) {
-        const std::uint32_t crc
-            = crc32Update(0, QByteArrayView(bytes.constData(), bytes.size() - TrailerSize));
+        const std::uint32_t crc = crc32Update(0, QByteArrayView(bytes.constData(), bytes.size() - TrailerSize));
         for (int i = 0; i < 4; ++i)
             bytes[bytes.size() - TrailerSize + i] = char((crc >> (8 * i)) & 0xFF);
     }

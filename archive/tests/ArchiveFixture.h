@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace gv::archive::test
-{
+namespace gv::archive::test {
 
 // Text-like bytes that deflate well.
 inline QByteArray textBytes(qsizetype n)
@@ -66,8 +65,7 @@ inline void fixCrc(QByteArray& bytes)
         bytes[bytes.size() - TrailerSize + i] = char((crc >> (8 * i)) & 0xFF);
 }
 
-class ArchiveTest : public ::testing::Test
-{
+class ArchiveTest : public ::testing::Test {
 protected:
     QString file(const QString& name, const QByteArray& bytes) const { return dir.write(name, bytes); }
 

@@ -10,8 +10,7 @@
 using namespace gv::archive;
 using namespace gv::archive::test;
 
-namespace
-{
+namespace {
 
 QByteArray extracted(TZLBArchive& zlb, int index)
 {
@@ -29,8 +28,7 @@ const QString BadList = QStringLiteral("Unable to read archive file list");
 TEST_F(ArchiveTest, MembersThatDoNotShrinkAreStoredAndAllComeBackUnchanged)
 {
     const QByteArray text = textBytes(200'000), noise = randomBytes(50'000), none;
-    const QString path
-        = packed("a.zlb", { file("PLAN.TXT", text), file("FLRPLAN.BMP", noise), file("EMPTY", none) });
+    const QString path = packed("a.zlb", { file("PLAN.TXT", text), file("FLRPLAN.BMP", noise), file("EMPTY", none) });
 
     for (const bool mapped : { true, false }) {
         SCOPED_TRACE(mapped);
@@ -266,16 +264,14 @@ TEST_F(ArchiveTest, DamagedMemberDataBehindAValidFileCrcIsCaught)
 {
     // Member bytes changed and the file CRC made to match again: only the
     // member's own CRC or its zlib stream can tell.
-    const QString path
-        = packed("m.zlb", { file("N.BIN", randomBytes(4000)), file("T.TXT", textBytes(4000)) });
+    const QString path = packed("m.zlb", { file("N.BIN", randomBytes(4000)), file("T.TXT", textBytes(4000)) });
     TZLBArchive probe;
     probe.openArchive(path);
     const MemberRecord stored = probe.fileEntry(0), deflated = probe.fileEntry(1);
     probe.closeArchive();
     QByteArray bytes = dir.read("m.zlb");
     bytes[stored.offset + 100] = char(bytes[stored.offset + 100] ^ 0x40);
-    bytes[deflated.offset + deflated.storedSize / 2]
-        = char(bytes[deflated.offset + deflated.storedSize / 2] ^ 0x40);
+    bytes[deflated.offset + deflated.storedSize / 2] = char(bytes[deflated.offset + deflated.storedSize / 2] ^ 0x40);
     fixCrc(bytes);
     const QString bent = file("m2.zlb", bytes);
 
@@ -308,8 +304,7 @@ TEST_F(ArchiveTest, ParentAndDrivePartsAreRefusedOnAddAndOnExtract)
     for (const QString& name :
         { dir.path() + "/sub/../OK2.TXT", QStringLiteral("../OK.TXT"), QStringLiteral("sub\\..\\x") }) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(raised([&] { zlb.addFile(name); }).startsWith("Invalid member name"))
-            << name.toStdString();
+        EXPECT_TRUE(raised([&] { zlb.addFile(name); }).startsWith("Invalid member name")) << name.toStdString();
     }
     EXPECT_EQ(dir.read("s.zlb"), before);
 
@@ -350,8 +345,8 @@ TEST_F(ArchiveTest, AFailedAddOrUpdateIsReportedAndLeavesTheArchiveByteIdentical
     const QByteArray newA = randomBytes(150'000);
     TZLBArchive zlb;
     zlb.openArchive(path);
-    EXPECT_EQ(raised([&] { zlb.addFile(dir.file("MISSING.TXT")); }),
-        "Unable to open file (" + dir.file("MISSING.TXT") + ")");
+    EXPECT_EQ(
+        raised([&] { zlb.addFile(dir.file("MISSING.TXT")); }), "Unable to open file (" + dir.file("MISSING.TXT") + ")");
     unchanged();
     file("A.TXT", newA); // the update's new source
     {
@@ -360,8 +355,7 @@ TEST_F(ArchiveTest, AFailedAddOrUpdateIsReportedAndLeavesTheArchiveByteIdentical
         ASSERT_TRUE(limit.set());
         EXPECT_TRUE(raised([&] { zlb.addFile(big); }).startsWith("Unable to write file"));
         unchanged();
-        EXPECT_TRUE(
-            raised([&] { zlb.updateFiles({ dir.file("A.TXT") }); }).startsWith("Unable to write file"));
+        EXPECT_TRUE(raised([&] { zlb.updateFiles({ dir.file("A.TXT") }); }).startsWith("Unable to write file"));
         unchanged();
     }
     // The component still has the old archive open and in use.

@@ -12,8 +12,7 @@
 using namespace gv::archive;
 using namespace gv::archive::test;
 
-namespace
-{
+namespace {
 
 struct PyRun {
     int exitCode = -1;
@@ -24,8 +23,8 @@ struct PyRun {
 PyRun python(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"),
-        QStringList { QStringLiteral(GV_SOURCE_DIR "/archive/tests/zlb_reader.py") } + args);
+    p.start(
+        QStringLiteral("python3"), QStringList { QStringLiteral(GV_SOURCE_DIR "/archive/tests/zlb_reader.py") } + args);
     PyRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();

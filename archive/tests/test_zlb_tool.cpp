@@ -8,8 +8,7 @@
 using namespace gv::archive;
 using namespace gv::archive::test;
 
-namespace
-{
+namespace {
 
 struct Outcome {
     int status;

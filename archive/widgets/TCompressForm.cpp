@@ -6,19 +6,17 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-namespace gv::archive
-{
+namespace gv::archive {
 
-TCompressForm::TCompressForm(QWidget* parent, TZLBArchive::Translator translator)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_translator(std::move(translator))
-    , m_topMsg(new QLabel(this))
-    , m_progress(new QProgressBar(this))
-    , m_bottomMsg(new QLabel(this))
+TCompressForm::TCompressForm(QWidget* parent, TZLBArchive::Translator translator) :
+    QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    m_translator(std::move(translator)),
+    m_topMsg(new QLabel(this)),
+    m_progress(new QProgressBar(this)),
+    m_bottomMsg(new QLabel(this))
 {
     setObjectName(QStringLiteral("TCompressForm"));
-    setWindowTitle(
-        m_translator ? m_translator(QStringLiteral("Compress/Expand")) : QStringLiteral("Compress/Expand"));
+    setWindowTitle(m_translator ? m_translator(QStringLiteral("Compress/Expand")) : QStringLiteral("Compress/Expand"));
     m_topMsg->setObjectName(QStringLiteral("TopMsg"));
     m_bottomMsg->setObjectName(QStringLiteral("BottomMsg"));
     m_progress->setRange(0, 100);
@@ -49,8 +47,7 @@ void TCompressForm::start()
     m_completed = false;
     m_error.clear();
     m_step = std::make_unique<CompressStep>(
-        CompressJob { compressMode, workFolder, archiveName, memberName, targetText, expandFolder },
-        m_translator);
+        CompressJob { compressMode, workFolder, archiveName, memberName, targetText, expandFolder }, m_translator);
     m_topMsg->setText(m_step->topMessage());
     QApplication::setOverrideCursor(Qt::WaitCursor);
 

@@ -11,15 +11,13 @@ class QLabel;
 class QProgressBar;
 class QThread;
 
-namespace gv::archive
-{
+namespace gv::archive {
 
 // "Compress/Expand": shows one compress or expand step of CompressStep and
 // closes itself. The caller sets the fields, runs it modally and reads
 // completed(). The step runs on a worker thread; its progress is posted back
 // to the window.
-class TCompressForm : public QDialog
-{
+class TCompressForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCompressForm(QWidget* parent = nullptr, TZLBArchive::Translator translator = {});

@@ -1,7 +1,6 @@
 #include "client/floorplan/FloorPlanPage.h"
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 QStringList FloorPlanPage::refreshMapList()
 {

@@ -9,21 +9,15 @@
 #include <optional>
 #include <vector>
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 // The logic of the main window's "Floor Plan" page: the map list, the map
 // shown, the jump to the plan of a new alarm and the points that blink.
-class FloorPlanPage
-{
+class FloorPlanPage {
 public:
     using DoorInAlarm = std::function<bool(const QString& doorName)>;
 
-    FloorPlanPage(MapStore& store, PlanCache& cache)
-        : m_store(store)
-        , m_cache(cache)
-    {
-    }
+    FloorPlanPage(MapStore& store, PlanCache& cache) : m_store(store), m_cache(cache) { }
 
     // While online, a new alarm shows its door's plan and alarm points blink.
     void setOnline(bool on) { m_online = on; }

@@ -1,7 +1,6 @@
 #include "client/floorplan/MapPoints.h"
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 int MapPoints::firstFree() const
 {

@@ -5,8 +5,7 @@
 
 #include <array>
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 inline constexpr int PointCount = 15;
 inline constexpr int IconSize = 16;
@@ -20,8 +19,7 @@ struct MapPoint {
 };
 
 // The 15 door points of one plan and the editor's rules for them.
-class MapPoints
-{
+class MapPoints {
 public:
     std::array<MapPoint, PointCount> points;
 

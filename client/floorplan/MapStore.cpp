@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
-namespace
-{
+namespace {
 
 const QString MapTable = QStringLiteral("CMAPCS");
 
@@ -17,11 +15,9 @@ QString column(const char* prefix, int point)
     return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(point, 2, 10, QLatin1Char('0'));
 }
 
-class MapCursor
-{
+class MapCursor {
 public:
-    explicit MapCursor(db::Database& db)
-        : table(db, MapTable)
+    explicit MapCursor(db::Database& db) : table(db, MapTable)
     {
         table.setIndexName(QStringLiteral("I_MAPID"));
         table.open();
@@ -37,8 +33,8 @@ bool isUsableMapId(const QString& id)
     const QString t = id.trimmed();
     if (t.isEmpty() || t == QLatin1String(".") || t == QLatin1String(".."))
         return false;
-    return std::none_of(t.begin(), t.end(),
-        [](QChar c) { return c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c); });
+    return std::none_of(
+        t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c); });
 }
 
 std::optional<MapRow> MapStore::read(const QString& id, int kindFallback) const

@@ -8,13 +8,11 @@
 
 #include <optional>
 
-namespace gv::db
-{
+namespace gv::db {
 class Database;
 }
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 struct MapRow {
     QString id;
@@ -30,13 +28,9 @@ struct MapRow {
 bool isUsableMapId(const QString& id);
 
 // The map table CMAPCS: map records, their points and stored pictures.
-class MapStore
-{
+class MapStore {
 public:
-    explicit MapStore(db::Database& db)
-        : m_db(db)
-    {
-    }
+    explicit MapStore(db::Database& db) : m_db(db) { }
 
     // The row of that id; points with an empty or non-numeric position read
     // as 10, a kind as kindFallback (1 in the editor, 10 in the main window).

@@ -1,17 +1,15 @@
 #include "client/floorplan/PlanCache.h"
 
 #include "archive/CompressStep.h"
-#include "client/ServerLink.h"
+#include "link/client/ClientLink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
-namespace
-{
+namespace {
 
 const QString WorkArchive = QStringLiteral("_FLRPLAN.zlb");
 const QString WorkPicture = QStringLiteral("FLRPLAN.BMP");
@@ -45,10 +43,8 @@ bool isTimeStamp(const QString& text)
     return text.size() == 14 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-PlanCache::PlanCache(MapStore& store, QString programFolder, archive::TZLBArchive::Translator translator)
-    : m_store(store)
-    , m_folder(std::move(programFolder))
-    , m_translator(std::move(translator))
+PlanCache::PlanCache(MapStore& store, QString programFolder, archive::TZLBArchive::Translator translator) :
+    m_store(store), m_folder(std::move(programFolder)), m_translator(std::move(translator))
 {
 }
 
@@ -116,8 +112,7 @@ std::optional<PlanPicture> PlanCache::fetch(const MapRow& row)
     if (!writeFile(work, row.plan))
         return std::nullopt;
     archive::CompressStep expand(
-        { archive::CompressMode::Expand, m_folder, WorkArchive, WorkPicture, QString(), m_folder },
-        m_translator);
+        { archive::CompressMode::Expand, m_folder, WorkArchive, WorkPicture, QString(), m_folder }, m_translator);
     if (!expand.run())
         return std::nullopt;
     QImage image = readImage(folder.filePath(WorkPicture));
@@ -147,8 +142,7 @@ QString PlanCache::save(const QString& mapId, const QImage& picture, IServerCloc
         return QStringLiteral("Unable to write file (%1)").arg(folder.filePath(WorkPicture));
     QFile::remove(work);
     archive::CompressStep compress(
-        { archive::CompressMode::Compress, m_folder, WorkArchive, WorkPicture, QString(), QString() },
-        m_translator);
+        { archive::CompressMode::Compress, m_folder, WorkArchive, WorkPicture, QString(), QString() }, m_translator);
     if (!compress.run())
         return compress.errorText();
     QFile f(work);

@@ -8,35 +8,28 @@
 
 #include <optional>
 
-namespace gv::client
-{
-class IServerLink;
+namespace gv::link {
+class ClientLink;
 }
 
-namespace gv::client::floorplan
-{
+namespace gv::client::floorplan {
 
 // The server's clock ("SQ1"): "yyyymmddhhmmss", or nothing when it did not
 // answer.
-class IServerClock
-{
+class IServerClock {
 public:
     virtual ~IServerClock() = default;
     virtual std::optional<QString> serverTime() = 0;
 };
 
 // The server clock asked over the command link.
-class LinkServerClock final : public IServerClock
-{
+class LinkServerClock final : public IServerClock {
 public:
-    explicit LinkServerClock(IServerLink& link)
-        : m_link(link)
-    {
-    }
+    explicit LinkServerClock(link::ClientLink& link) : m_link(link) { }
     std::optional<QString> serverTime() override;
 
 private:
-    IServerLink& m_link;
+    link::ClientLink& m_link;
 };
 
 // Whether text is a time stamp "yyyymmddhhmmss".
@@ -56,8 +49,7 @@ struct PlanPicture {
 // empty). A local copy that cannot be read is dropped and the plan fetched
 // again; only a stored plan that cannot be expanded or read is cleared from
 // the row.
-class PlanCache
-{
+class PlanCache {
 public:
     PlanCache(MapStore& store, QString programFolder, archive::TZLBArchive::Translator translator = {});
 

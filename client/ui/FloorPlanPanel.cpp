@@ -7,11 +7,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace gv::client
-{
+namespace gv::client {
 
-namespace
-{
+namespace {
 
 // The door icon's two frames: normal and alarm.
 QPixmap doorFrame(int frame)
@@ -29,13 +27,13 @@ QPixmap doorFrame(int frame)
 
 } // namespace
 
-FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent)
-    : QWidget(parent)
-    , m_page(page)
-    , m_maps(new QComboBox(this))
-    , m_description(new QLabel(this))
-    , m_scroll(new QScrollArea(this))
-    , m_plan(new QLabel)
+FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent) :
+    QWidget(parent),
+    m_page(page),
+    m_maps(new QComboBox(this)),
+    m_description(new QLabel(this)),
+    m_scroll(new QScrollArea(this)),
+    m_plan(new QLabel)
 {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Map ID"), this));

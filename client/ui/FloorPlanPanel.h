@@ -11,14 +11,12 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 
-namespace gv::client
-{
+namespace gv::client {
 
 // The main window's "Floor Plan" page: the "Map ID" list, the description
 // and the plan with its door points; points whose door is in alarm play
 // their two frames every 800 ms. Binds to floorplan::FloorPlanPage.
-class FloorPlanPanel : public QWidget
-{
+class FloorPlanPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int BlinkMs = 800;

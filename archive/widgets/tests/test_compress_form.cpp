@@ -13,8 +13,7 @@
 
 using namespace gv::archive;
 
-namespace
-{
+namespace {
 
 QByteArray someBytes(qsizetype n)
 {
@@ -70,8 +69,8 @@ TEST(CompressForm, CompressesThenExpandsAndClosesItself)
 TEST(CompressForm, AFailedStepClosesWithTheFlagClear)
 {
     gv::test::TempDir dir;
-    TCompressForm form(nullptr,
-        [](const QString& s) { return s == "File not found in archive" ? QStringLiteral("nicht da") : s; });
+    TCompressForm form(
+        nullptr, [](const QString& s) { return s == "File not found in archive" ? QStringLiteral("nicht da") : s; });
     form.compressMode = CompressMode::Expand;
     form.workFolder = dir.path();
     form.archiveName = "_FLRPLAN.zlb";

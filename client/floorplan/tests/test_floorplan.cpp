@@ -13,10 +13,8 @@
 #include <QFile>
 #include <QImage>
 
-namespace gv::client::floorplan
-{
-namespace
-{
+namespace gv::client::floorplan {
+namespace {
 
 QImage picture(int w, int h, QRgb colour)
 {
@@ -52,8 +50,7 @@ TEST(MapPoints, APointStaysWhollyInsideThePicture)
     const struct {
         int x, y;
         bool moved;
-    } cases[]
-        = { { 384, 284, true }, { 385, 10, false }, { 10, 285, false }, { -1, 10, false }, { 0, 0, true } };
+    } cases[] = { { 384, 284, true }, { 385, 10, false }, { 10, 285, false }, { -1, 10, false }, { 0, 0, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         const MapPoint before = p.points[0];
@@ -67,8 +64,7 @@ TEST(MapPoints, APointStaysWhollyInsideThePicture)
     EXPECT_EQ(pointNumber("x1", 1), 1);
 }
 
-class FloorPlanTest : public db::test::EngineTest
-{
+class FloorPlanTest : public db::test::EngineTest {
 protected:
     void SetUp() override
     {
@@ -179,8 +175,7 @@ TEST_P(FloorPlanTest, SavingNeedsTheServersTime)
     PlanCache cache(*store, a.path());
     store->addMap("M1", "Plan");
     FixedClock silent;
-    EXPECT_EQ(
-        cache.save("M1", picture(50, 50, qRgb(1, 2, 3)), silent), "Unable to get the time from the server!");
+    EXPECT_EQ(cache.save("M1", picture(50, 50, qRgb(1, 2, 3)), silent), "Unable to get the time from the server!");
     const MapRow row = *store->read("M1");
     EXPECT_TRUE(row.plan.isEmpty());
     EXPECT_TRUE(row.ldate.isEmpty());

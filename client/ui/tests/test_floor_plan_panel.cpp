@@ -15,10 +15,8 @@
 
 #include <set>
 
-namespace gv::client
-{
-namespace
-{
+namespace gv::client {
+namespace {
 
 using namespace floorplan;
 
@@ -33,8 +31,7 @@ QImage plan(int w, int h, QRgb colour)
     return img;
 }
 
-class FloorPlanPanelTest : public db::test::EngineTest
-{
+class FloorPlanPanelTest : public db::test::EngineTest {
 protected:
     void SetUp() override
     {
