@@ -26,6 +26,7 @@
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/FloorPlanPanel.h"
 #include "client/ui/LiveMonitor.h"
 #include "client/monitor/MonitorAdapters.h"
 #include "client/ui/LoginWindow.h"
@@ -505,6 +506,19 @@ int runClient(int& argc, char** argv)
             l->setBusy(loading);
         monitor.setLoading(loading);
     });
+    // The "Floor Plan" page: the plans of the map table, kept expanded in the program folder.
+    floorplan::MapStore mapStore(module.database());
+    floorplan::PlanCache planCache(mapStore, folder, language.translator());
+    floorplan::FloorPlanPage floorPage(mapStore, planCache);
+    FloorPlanPanel floorPanel(floorPage);
+    window.pages()->addTab(&floorPanel, language.translateText(QStringLiteral("Floor Plan")));
+    live.setFloorPlan(&floorPanel);
+    monitorRunning = [&live, &floorPanel](bool run) {
+        run ? live.start() : live.stop();
+        if (run)
+            floorPanel.refreshMaps();
+    };
+    floorPanel.refreshMaps();
     live.start();
     return app.exec();
 }
