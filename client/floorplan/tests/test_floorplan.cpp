@@ -1,5 +1,6 @@
 // Floor plans: the point rules, the map table, and each client's local copies
 // of the plans against the stored ones.
+#include "client/floorplan/FloorPlanEditor.h"
 #include "client/floorplan/MapPoints.h"
 #include "client/floorplan/MapStore.h"
 #include "client/floorplan/PlanCache.h"
@@ -7,6 +8,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
 #include "testsupport/EngineFixture.h"
+#include "testsupport/RecordingMessageBoxes.h"
 #include "testsupport/TempDir.h"
 
 #include <QDir>
@@ -242,6 +244,74 @@ TEST_P(FloorPlanTest, StoredPlansThatCannotBeShownAreClearedAndBadIdsNeverNameFi
     EXPECT_TRUE(inSub.load("../EVIL").path.isEmpty());
     inSub.forget("../EVIL");
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_P(FloorPlanTest, TheEditorsRulesAndMessages)
+{
+    gv::test::TempDir a;
+    PlanCache cache(*store, a.path());
+    gv::test::RecordingMessageBoxes boxes;
+    FloorPlanEditor editor(*store, cache, boxes, "Gardova Client");
+    const auto lastText = [&] { return boxes.shown().empty() ? QString() : boxes.last().text; };
+
+    // A stale local stamp of a map id used before goes with the new record.
+    QFile stale(cache.stampPath("M1"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("20990101000000\r\n");
+    stale.close();
+    ASSERT_EQ(editor.addMap("M1", "Plan one"), "");
+    EXPECT_FALSE(QFile::exists(cache.stampPath("M1")));
+    ASSERT_TRUE(editor.selectMap("M1"));
+    EXPECT_TRUE(editor.picture().isNull());
+
+    EXPECT_FALSE(editor.setPicture(QImage()));
+    EXPECT_EQ(lastText(), "Floor Plan not defined!");
+    ASSERT_TRUE(editor.setPicture(picture(400, 300, qRgb(5, 5, 5))));
+    boxes.answerNext(false);
+    EXPECT_FALSE(editor.setPicture(picture(10, 10, qRgb(1, 1, 1))));
+    EXPECT_EQ(lastText(), "Clear the current map?");
+    EXPECT_EQ(editor.picture().width(), 400);
+
+    EXPECT_FALSE(editor.addDoorPoint(false, "D1"));
+    EXPECT_EQ(lastText(), "No Door defined yet !!");
+    for (int i = 0; i < PointCount; ++i)
+        ASSERT_TRUE(editor.addDoorPoint(true, QStringLiteral("D%1").arg(i)));
+    EXPECT_FALSE(editor.addDoorPoint(true, "D99"));
+    EXPECT_EQ(lastText(), "There are already 15 (Maximum) of Points on this map");
+    EXPECT_EQ(store->read("M1")->points.points[14].name, "D14"); // each point stored at once
+
+    editor.selectPoint(3);
+    boxes.answerNext(true);
+    ASSERT_TRUE(editor.deletePoint());
+    EXPECT_TRUE(store->read("M1")->points.points[3].isFree());
+    EXPECT_FALSE(editor.addDoorPoint(true, "D5"));
+    EXPECT_EQ(lastText(), "This point already in the map.");
+    EXPECT_FALSE(editor.deletePoint());
+    EXPECT_EQ(lastText(), "No point has been selected!");
+
+    // Dragging on a 400-pixel-wide plan stops at x 384.
+    EXPECT_TRUE(editor.movePoint(0, 384, 100));
+    EXPECT_FALSE(editor.movePoint(0, 385, 100));
+    EXPECT_EQ(editor.map()->points.points[0].x, 384);
+    ASSERT_TRUE(editor.storePoint(0));
+    EXPECT_EQ(store->read("M1")->points.points[0].x, 384);
+
+    FixedClock silent;
+    boxes.answerNext(true);
+    EXPECT_FALSE(editor.save(silent));
+    EXPECT_EQ(lastText(), "Unable to get the time from the server!");
+    FixedClock clock;
+    clock.stamp = "20040309101500";
+    boxes.answerNext(true);
+    ASSERT_TRUE(editor.save(clock));
+    EXPECT_EQ(editor.map()->ldate, "20040309101500");
+    EXPECT_TRUE(QFile::exists(cache.picturePath("M1")));
+
+    boxes.answerNext(true);
+    ASSERT_TRUE(editor.deleteMap());
+    EXPECT_FALSE(store->read("M1"));
+    EXPECT_FALSE(QFile::exists(cache.picturePath("M1")));
+    EXPECT_FALSE(QFile::exists(cache.stampPath("M1")));
 }
 
 GV_ON_BOTH_ENGINES(FloorPlanTest);
