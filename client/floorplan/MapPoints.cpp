@@ -1,5 +1,7 @@
 #include "client/floorplan/MapPoints.h"
 
+#include <algorithm>
+
 namespace gv::client::floorplan {
 
 int MapPoints::firstFree() const
@@ -51,6 +53,31 @@ void MapPoints::clear(int index)
 {
     if (index >= 0 && index < PointCount)
         points[index] = MapPoint { QString(), 0, 0, 0 };
+}
+
+QRect pickFrameAt(QPoint topLeft, QSize picture)
+{
+    const int x = std::clamp(topLeft.x(), 0, std::max(0, picture.width() - PickFrame.width()));
+    const int y = std::clamp(topLeft.y(), 0, std::max(0, picture.height() - PickFrame.height()));
+    return QRect(QPoint(x, y), PickFrame);
+}
+
+QImage pickedPart(const QImage& picture, const QRect& frame)
+{
+    const QRect part = frame.intersected(picture.rect());
+    return part.isEmpty() ? QImage() : picture.copy(part);
+}
+
+QString pictureSizeText(QSize picture)
+{
+    return QStringLiteral("W[%1]:H[%2]")
+        .arg(picture.width(), 3, 10, QLatin1Char('0'))
+        .arg(picture.height(), 3, 10, QLatin1Char('0'));
+}
+
+QString mousePositionText(QPoint at)
+{
+    return QStringLiteral("(x,y)=(%1,%2)").arg(at.x()).arg(at.y());
 }
 
 int pointNumber(const QString& text, int fallback)

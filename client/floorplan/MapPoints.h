@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -36,6 +38,17 @@ public:
     bool move(int index, int x, int y, QSize picture);
     void clear(int index);
 };
+
+// "Get Floor Plan File": the selection frame of 782 x 424 pixels placed
+// with its top-left corner near topLeft and kept inside the picture, and
+// the part of the picture under it (clipped to the picture).
+inline constexpr QSize PickFrame(782, 424);
+QRect pickFrameAt(QPoint topLeft, QSize picture);
+QImage pickedPart(const QImage& picture, const QRect& frame);
+// "W[%03.3d]:H[%03.3d]" of a picture's size.
+QString pictureSizeText(QSize picture);
+// "(x,y)=(%d,%d)" of the mouse over the plan.
+QString mousePositionText(QPoint at);
 
 // A position or kind column as a number: empty or not a number reads as
 // fallback.

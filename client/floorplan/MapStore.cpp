@@ -82,6 +82,21 @@ QString MapStore::mapOfDoor(const QString& doorName) const
     return {};
 }
 
+QList<QStringList> MapStore::doorRows() const
+{
+    db::Table t(m_db, QStringLiteral("CDOORCS"));
+    t.setIndexName(QStringLiteral("I_FNAME"));
+    t.open();
+    QList<QStringList> rows;
+    for (; !t.eof(); t.next()) {
+        QStringList r;
+        for (const char* c : { "T_NAME", "T_DESC", "T_BUS", "T_ADDR", "T_DOORNO" })
+            r << t.fieldText(QLatin1String(c)).trimmed();
+        rows << r;
+    }
+    return rows;
+}
+
 QString MapStore::addMap(const QString& id, const QString& description)
 {
     const QString t = id.trimmed();

@@ -40,6 +40,10 @@ public:
     // The first map, in index order, with a point named like the door.
     QString mapOfDoor(const QString& doorName) const;
 
+    // The doors "Select Door" offers: name, description, bus, controller
+    // address, door number (CDOORCS in name order).
+    QList<QStringList> doorRows() const;
+
     // "" when added; otherwise the operator's message.
     QString addMap(const QString& id, const QString& description);
     bool updateDescription(const QString& id, const QString& description);

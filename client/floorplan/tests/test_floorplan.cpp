@@ -66,6 +66,27 @@ TEST(MapPoints, APointStaysWhollyInsideThePicture)
     EXPECT_EQ(pointNumber("x1", 1), 1);
 }
 
+TEST(MapPoints, ThePickFrameStaysOnThePictureAndTakesWhatItCovers)
+{
+    const struct {
+        QPoint at;
+        QSize picture;
+        QRect frame;
+        QSize part;
+    } cases[] = {
+        { { 0, 0 }, { 1000, 600 }, { 0, 0, 782, 424 }, { 782, 424 } },
+        { { 500, 500 }, { 1000, 600 }, { 218, 176, 782, 424 }, { 782, 424 } },
+        { { -20, -5 }, { 1000, 600 }, { 0, 0, 782, 424 }, { 782, 424 } },
+        { { 30, 30 }, { 400, 300 }, { 0, 0, 782, 424 }, { 400, 300 } }, // a small picture: all of it
+    };
+    for (const auto& c : cases) {
+        const QRect f = pickFrameAt(c.at, c.picture);
+        EXPECT_EQ(f, c.frame);
+        EXPECT_EQ(pickedPart(picture(c.picture.width(), c.picture.height(), qRgb(1, 2, 3)), f).size(), c.part);
+    }
+    EXPECT_TRUE(pickedPart(QImage(), QRect(0, 0, 782, 424)).isNull());
+}
+
 class FloorPlanTest : public db::test::EngineTest {
 protected:
     void SetUp() override
