@@ -26,6 +26,7 @@
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/FloorPlanEditorWindow.h"
 #include "client/ui/FloorPlanPanel.h"
 #include "client/ui/LiveMonitor.h"
 #include "client/monitor/MonitorAdapters.h"
@@ -519,6 +520,16 @@ int runClient(int& argc, char** argv)
             floorPanel.refreshMaps();
     };
     floorPanel.refreshMaps();
+    catalogue.add(QStringLiteral("Data/Floor Plan"), [&] {
+        link::ClientLink* l = links.link();
+        if (!l)
+            return;
+        floorplan::LinkServerClock clock(*l);
+        floorplan::FloorPlanEditor editor(mapStore, planCache, boxes, kTitle);
+        FloorPlanEditorWindow w(editor, mapStore, clock, ui, &window);
+        ui.exec(w);
+        floorPanel.refreshMaps();
+    });
     live.start();
     return app.exec();
 }
