@@ -1,5 +1,7 @@
 #include "client/floorplan/FloorPlanPage.h"
 
+#include <algorithm>
+
 namespace gv::client::floorplan {
 
 QStringList FloorPlanPage::refreshMapList()
@@ -19,6 +21,31 @@ bool FloorPlanPage::showMap(const QString& id)
     m_current = m_store.read(id, 10);
     m_picture = m_current ? m_cache.load(id) : PlanPicture {};
     return m_current.has_value();
+}
+
+bool FloorPlanPage::step(Step step)
+{
+    if (m_ids.isEmpty())
+        return false;
+    const qsizetype at = m_current ? m_ids.indexOf(m_current->id) : -1;
+    qsizetype to = 0;
+    switch (step) {
+    case Step::First:
+        to = 0;
+        break;
+    case Step::Prior:
+        to = std::max<qsizetype>(at - 1, 0);
+        break;
+    case Step::Next:
+        to = std::min<qsizetype>(at + 1, m_ids.size() - 1);
+        break;
+    case Step::Last:
+        to = m_ids.size() - 1;
+        break;
+    }
+    if (to == at)
+        return false;
+    return showMap(m_ids[to]);
 }
 
 bool FloorPlanPage::alarmAt(const QString& doorName)

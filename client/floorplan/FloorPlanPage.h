@@ -29,6 +29,10 @@ public:
 
     // Shows the map (its row read again); false when it is gone.
     bool showMap(const QString& id);
+    // The navigator: first, prior, next, last over the map ids; whether
+    // another map is shown.
+    enum class Step { First, Prior, Next, Last };
+    bool step(Step step);
     // The map shown, if any, and its picture (empty path: "No Map Installed").
     const std::optional<MapRow>& current() const { return m_current; }
     const PlanPicture& picture() const { return m_picture; }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace gv::client {
@@ -38,6 +39,20 @@ FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent) 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Map ID"), this));
     top->addWidget(m_maps);
+    using Step = floorplan::FloorPlanPage::Step;
+    const std::pair<Step, const char*> steps[]
+        = { { Step::First, "|<" }, { Step::Prior, "<" }, { Step::Next, ">" }, { Step::Last, ">|" } };
+    for (const auto& entry : steps) {
+        const Step step = entry.first;
+        auto* b = new QToolButton(this);
+        b->setText(QLatin1String(entry.second));
+        connect(b, &QToolButton::clicked, this, [this, step] {
+            if (m_page.step(step))
+                redraw();
+        });
+        m_nav[std::size_t(step)] = b;
+        top->addWidget(b);
+    }
     top->addWidget(m_description, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

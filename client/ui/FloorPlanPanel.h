@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QScrollArea;
+class QToolButton;
 
 namespace gv::client {
 
@@ -35,6 +36,7 @@ public:
     void alarmAt(const QString& doorName);
 
     QComboBox* mapList() const { return m_maps; }
+    QToolButton* navigator(floorplan::FloorPlanPage::Step step) const { return m_nav[std::size_t(step)]; }
     QLabel* pointIcon(int index) const { return m_icons[std::size_t(index)]; }
     QLabel* pointLabel(int index) const { return m_labels[std::size_t(index)]; }
     QLabel* planLabel() const { return m_plan; }
@@ -50,6 +52,7 @@ private:
     floorplan::FloorPlanPage::DoorInAlarm m_inAlarm;
     QComboBox* m_maps;
     QLabel* m_description;
+    std::array<QToolButton*, 4> m_nav {};
     QScrollArea* m_scroll;
     QLabel* m_plan;
     std::array<QLabel*, floorplan::PointCount> m_icons {};

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QToolButton>
 
 #include <set>
 
@@ -67,6 +68,14 @@ TEST_P(FloorPlanPanelTest, AnAlarmAtADoorJumpsToItsPlanAndBlinks)
     EXPECT_EQ(panel.mapList()->currentText(), "GROUND");
     EXPECT_FALSE(panel.blinking());
     EXPECT_FALSE(panel.pointIcon(0)->isVisible());
+
+    // The navigator walks the maps in id order.
+    panel.navigator(FloorPlanPage::Step::Next)->click();
+    EXPECT_EQ(panel.mapList()->currentText(), "UPPER");
+    panel.navigator(FloorPlanPage::Step::Next)->click();
+    EXPECT_EQ(panel.mapList()->currentText(), "UPPER");
+    panel.navigator(FloorPlanPage::Step::First)->click();
+    EXPECT_EQ(panel.mapList()->currentText(), "GROUND");
 
     alarms.insert("BACK");
     panel.alarmAt("BACK");
