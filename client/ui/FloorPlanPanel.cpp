@@ -1,6 +1,7 @@
 #include "client/ui/FloorPlanPanel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -64,7 +65,9 @@ FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent) 
         m_icons[i]->setPixmap(doorFrame(0));
         m_icons[i]->setFixedSize(floorplan::IconSize, floorplan::IconSize);
         m_icons[i]->hide();
+        m_icons[i]->installEventFilter(this);
         m_labels[i] = new QLabel(m_plan);
+        m_labels[i]->installEventFilter(this);
         QPalette pal = m_labels[i]->palette();
         pal.setColor(QPalette::WindowText, Qt::yellow);
         pal.setColor(QPalette::Window, Qt::blue);
@@ -149,6 +152,19 @@ void FloorPlanPanel::placePoints()
         m_blink.stop();
     else if (!m_blink.isActive())
         m_blink.start();
+}
+
+bool FloorPlanPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_page.current()) {
+        for (int i = 0; i < floorplan::PointCount; ++i) {
+            if (watched == m_icons[i] || watched == m_labels[i]) {
+                Q_EMIT pointActivated(m_page.current()->points.points[i].name.trimmed());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloorPlanPanel::blinkTick()

@@ -44,6 +44,13 @@ public:
     int frameOf(int index) const { return m_frames[std::size_t(index)]; }
     bool blinking() const { return m_blink.isActive(); }
 
+Q_SIGNALS:
+    // A point was double-clicked: the door pop-up of that door.
+    void pointActivated(const QString& doorName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void blinkTick();
     void placePoints();

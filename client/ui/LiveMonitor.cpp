@@ -214,8 +214,18 @@ void LiveMonitor::applyChanges()
 void LiveMonitor::setFloorPlan(FloorPlanPanel* panel)
 {
     m_floorPlan = panel;
-    if (panel)
-        panel->setDoorInAlarm([this](const QString& door) { return doorInAlarm(door); });
+    if (!panel)
+        return;
+    panel->setDoorInAlarm([this](const QString& door) { return doorInAlarm(door); });
+    connect(panel, &FloorPlanPanel::pointActivated, this, [this](const QString& door) {
+        for (std::size_t i = 0; i < m_doorEntries.size(); ++i) {
+            if (m_doorEntries[i].name.trimmed() == door) {
+                openDoorPopup(int(i));
+                return;
+            }
+        }
+        m_ui.error(tr(QStringLiteral("Door Not Found!!")));
+    });
 }
 
 bool LiveMonitor::doorInAlarm(const QString& doorName)

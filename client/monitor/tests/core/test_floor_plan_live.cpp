@@ -12,9 +12,11 @@
 #include "testsupport/WindowShot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 
 namespace gv::client::test {
@@ -95,6 +97,23 @@ TEST_F(FloorPlanLive, ADoorAlarmShowsItsPlanAndBlinksUntilAcknowledged)
     EXPECT_FALSE(panel.blinking());
     EXPECT_EQ(panel.frameOf(0), 0);
     EXPECT_EQ(panel.mapList()->currentText(), "TOWER");
+
+    // A double click on the point opens its door's pop-up; a point whose
+    // door is gone says so.
+    const auto doubleClick = [&](int point) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(4, 4), panel.pointIcon(point)->mapToGlobal(QPointF(4, 4)),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel.pointIcon(point), &e);
+    };
+    doubleClick(0);
+    ASSERT_EQ(dialogs.opened.size(), 1);
+    EXPECT_TRUE(dialogs.opened.front().contains(doorName)) << dialogs.opened.front().toStdString();
+    ASSERT_EQ(tower.points.addDoor("GONE", &error), 1);
+    ASSERT_TRUE(store.storePoints("TOWER", tower.description, tower.points, 1));
+    panel.showMap("TOWER");
+    doubleClick(1);
+    EXPECT_EQ(dialogs.opened.size(), 1);
+    EXPECT_EQ(clientBoxes.last().text, "Door Not Found!!");
 }
 
 } // namespace
