@@ -26,6 +26,8 @@
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/FloorPlanEditorWindow.h"
+#include "client/ui/FloorPlanPanel.h"
 #include "client/ui/LiveMonitor.h"
 #include "client/monitor/MonitorAdapters.h"
 #include "client/ui/LoginWindow.h"
@@ -512,6 +514,29 @@ int runClient(int& argc, char** argv)
         if (link::ClientLink* l = links.link())
             l->setBusy(loading);
         monitor.setLoading(loading);
+    });
+    // The "Floor Plan" page: the plans of the map table, kept expanded in the program folder.
+    floorplan::MapStore mapStore(module.database());
+    floorplan::PlanCache planCache(mapStore, folder, language.translator());
+    floorplan::FloorPlanPage floorPage(mapStore, planCache);
+    FloorPlanPanel floorPanel(floorPage);
+    window.pages()->addTab(&floorPanel, language.translateText(QStringLiteral("Floor Plan")));
+    live.setFloorPlan(&floorPanel);
+    monitorRunning = [&live, &floorPanel](bool run) {
+        run ? live.start() : live.stop();
+        if (run)
+            floorPanel.refreshMaps();
+    };
+    floorPanel.refreshMaps();
+    catalogue.add(QStringLiteral("Data/Floor Plan"), [&] {
+        link::ClientLink* l = links.link();
+        if (!l)
+            return;
+        floorplan::LinkServerClock clock(*l);
+        floorplan::FloorPlanEditor editor(mapStore, planCache, boxes, kTitle);
+        FloorPlanEditorWindow w(editor, mapStore, clock, ui, &window);
+        ui.exec(w);
+        floorPanel.refreshMaps();
     });
     live.start();
     return app.exec();

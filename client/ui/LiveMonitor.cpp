@@ -3,6 +3,7 @@
 #include "client/ClientSettings.h"
 #include "client/MainMenu.h"
 #include "client/ui/ClientMainWindow.h"
+#include "client/ui/FloorPlanPanel.h"
 #include "client/ui/OnlinePhotoWindow.h"
 #include "common/MessageBoxes.h"
 #include "common/widgets/RowsModel.h"
@@ -205,7 +206,54 @@ void LiveMonitor::applyChanges()
         label->setText(m_monitor.lastTransactionText());
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(m_monitor.lastTransactionColour()).name()));
     }
-    m_onlineDirty = m_alarmDirty = m_commandDirty = m_lastDirty = false;
+    if (m_floorDirty)
+        updateFloorPlan();
+    m_onlineDirty = m_alarmDirty = m_commandDirty = m_lastDirty = m_floorDirty = false;
+}
+
+void LiveMonitor::setFloorPlan(FloorPlanPanel* panel)
+{
+    m_floorPlan = panel;
+    if (!panel)
+        return;
+    panel->setDoorInAlarm([this](const QString& door) { return doorInAlarm(door); });
+    connect(panel, &FloorPlanPanel::pointActivated, this, [this](const QString& door) {
+        for (std::size_t i = 0; i < m_doorEntries.size(); ++i) {
+            if (m_doorEntries[i].name.trimmed() == door) {
+                openDoorPopup(int(i));
+                return;
+            }
+        }
+        m_ui.error(tr(QStringLiteral("Door Not Found!!")));
+    });
+}
+
+bool LiveMonitor::doorInAlarm(const QString& doorName)
+{
+    for (const DoorListEntry& d : m_doorEntries) {
+        if (d.name.trimmed() != doorName)
+            continue;
+        bool okBus = false, okUnit = false, okDoor = false;
+        const int bus = d.bus.toInt(&okBus), unit = d.addr.toInt(&okUnit), door = d.doorNo.toInt(&okDoor);
+        return okBus && okUnit && okDoor && DoorAlarmMarks::valid(bus, unit, door)
+            && m_monitor.doorAlarms().at(bus, unit, door);
+    }
+    return false;
+}
+
+// A new alarm shows its door's plan; anything else (a door marked, the
+// acknowledgement) draws the shown plan again.
+void LiveMonitor::updateFloorPlan()
+{
+    if (!m_floorPlan)
+        return;
+    const auto& alarms = m_monitor.alarmList();
+    if (!alarms.empty() && (!m_lastAlarm || !(*m_lastAlarm == alarms.back()))) {
+        m_lastAlarm = alarms.back();
+        m_floorPlan->alarmAt(alarms.back().doorName.str().trimmed());
+    } else {
+        m_floorPlan->redraw();
+    }
 }
 
 void LiveMonitor::refreshDoorList()

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QPushButton;
@@ -19,6 +20,7 @@ class QPushButton;
 namespace gv::client {
 
 class ClientMainWindow;
+class FloorPlanPanel;
 class OnlinePhotoWindow;
 class TWindowCatalogue;
 
@@ -49,6 +51,9 @@ public:
     void setReloadCards(std::function<void()> f) { m_reloadCards = std::move(f); }
     // F9.
     void setLocateCardHolder(std::function<void()> f) { m_locate = std::move(f); }
+    // The "Floor Plan" page: a new door alarm shows its plan, door alarms
+    // blink, the acknowledgement draws the plan again.
+    void setFloorPlan(FloorPlanPanel* panel);
 
     // After a log-in: the monitor runs, the status tables and every list are
     // filled, the timers start.
@@ -86,6 +91,7 @@ public:
     void doorListChanged() override { m_doorDirty = true; }
     void controllerListChanged() override { m_controllerDirty = true; }
     void lastTransactionChanged() override { m_lastDirty = true; }
+    void floorPlanChanged() override { m_floorDirty = true; }
     void alarmPanelChanged(PanelColour c) override;
     void photoOffered(const QString& cardNo, const QString& name) override;
     void endProgram(const QString& message) override;
@@ -94,6 +100,8 @@ private:
     QString tr(const QString& s) const { return m_tr ? m_tr(s) : s; }
     void applyChanges();
     void fillEvents(MonitorPage page, const std::vector<MonitorRow>& rows);
+    bool doorInAlarm(const QString& doorName);
+    void updateFloorPlan();
     std::unique_ptr<QDialog> makeDoorPopup(const DoorListEntry& door, QPushButton* buttons[4]);
 
     ClientMainWindow& m_window;
@@ -112,7 +120,9 @@ private:
     std::vector<DoorListEntry> m_doorEntries;
     std::vector<ControllerListEntry> m_controllerEntries;
     bool m_onlineDirty = false, m_alarmDirty = false, m_commandDirty = false, m_doorDirty = false,
-         m_controllerDirty = false, m_lastDirty = false;
+         m_controllerDirty = false, m_lastDirty = false, m_floorDirty = false;
+    FloorPlanPanel* m_floorPlan = nullptr;
+    std::optional<model::TOnlineTrans> m_lastAlarm;  // the newest alarm the floor plan has seen
     bool m_inHotKey = false, m_inReload = false, m_inPopup = false;
 };
 
