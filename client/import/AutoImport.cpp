@@ -96,6 +96,11 @@ QString TAutoImport::dailyFile(ImportKind kind, const QString& folder, QDate day
 
 ImportResult TAutoImport::importFile(ImportKind kind, const QString& path)
 {
+    if (!m_module.isConnected()) {
+        ImportResult r;
+        r.lines << NotConnectedText;
+        return r;
+    }
     return kind == ImportKind::CardUser ? importCardUsers(path) : importLeave(path);
 }
 

@@ -42,6 +42,7 @@ public:
     static inline const QString IsInvalidText = QStringLiteral("is invalid.");
     static inline const QString ContinueText = QStringLiteral("Do you want to continue to import next record ?");
     static inline const QString LeaveDateErrorText = QStringLiteral("Error in files at leave date !");
+    static inline const QString NotConnectedText = QStringLiteral("Not connected to the database.");
     // A leave line longer than this is taken for a typing error in its dates.
     static constexpr int MaxLeaveDays = 366;
 
@@ -51,6 +52,7 @@ public:
     // + "yyyymmdd" + ".txt".
     static QString dailyFile(ImportKind kind, const QString& folder, QDate day);
 
+    // Fails without touching anything before log-in has connected the database.
     ImportResult importFile(ImportKind kind, const QString& path);
     ImportResult importCardUsers(const QString& path);
     ImportResult importLeave(const QString& path);
