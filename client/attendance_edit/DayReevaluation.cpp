@@ -17,6 +17,25 @@ bool hasTime(const QString& t)
     return !t.trimmed().isEmpty() && t.trimmed() != u"00:00";
 }
 
+// Evaluates from the authorised times when any was entered, else from the
+// captured ones (keeping the authorised columns as they were).
+bool evaluate(attendance::DayRow& row, bool authorised, const attendance::ShiftTable& shifts,
+              const attendance::HolidayLists& holidays, bool onLeave, QString* error)
+{
+    const QString keptIn = row.ATIMEIN;
+    const QString keptOut = row.ATIMEOUT;
+    const auto orNone = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("00:00") : t; };
+    const QString in = orNone(authorised ? row.ATIMEIN : row.TIMEIN);
+    const QString out = orNone(authorised ? row.ATIMEOUT : row.TIMEOUT);
+    if (!attendance::reevaluateDayRow(row, in, out, shifts, holidays, onLeave, error))
+        return false;
+    if (!authorised) {
+        row.ATIMEIN = keptIn;
+        row.ATIMEOUT = keptOut;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DayReevaluation::reevaluate(const QString& date, const QString& cardNo, QString* error)
@@ -51,17 +70,27 @@ bool DayReevaluation::reevaluate(const QString& date, const QString& cardNo, QSt
     const ShiftTable shifts = rebuild::loadShifts(db);
     const HolidayLists holidays = rebuild::loadHolidays(db);
     const bool authorised = hasTime(row.ATIMEIN) || hasTime(row.ATIMEOUT);
-    const QString keptIn = row.ATIMEIN;
-    const QString keptOut = row.ATIMEOUT;
-    const QString in = authorised ? row.ATIMEIN : row.TIMEIN;
-    const QString out = authorised ? row.ATIMEOUT : row.TIMEOUT;
-    const auto orNone = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("00:00") : t; };
-    if (!reevaluateDayRow(row, orNone(in), orNone(out), shifts, holidays, onLeave, error))
+    if (!authorised && !hasTime(row.TIMEIN) && !hasTime(row.TIMEOUT)) {
+        // No time at all: the day as the rebuild makes a day without swipes
+        // (a holiday stays a non-working day whatever the shift's holiday hours).
+        const std::optional<QDate> day = parseDate(row.T_DATE);
+        if (!day) {
+            if (error)
+                *error = QStringLiteral("Invalid attendance date: %1").arg(row.T_DATE);
+            return false;
+        }
+        const CardHolder holder{row.CARDNO, row.NAME, row.STAFF, row.DEPT, row.JOB, row.T_SHIFT};
+        DayRow fresh = newDayRow(*day, holder, shifts, holidays, onLeave);
+        finalizeDayRow(fresh);
+        row.STATUS = fresh.STATUS;
+        row.STATSTR = fresh.STATSTR;
+        row.WORKEDH = fresh.WORKEDH;
+        row.OTH = fresh.OTH;
+        row.copyFlags();
+    } else if (!evaluate(row, authorised, shifts, holidays, onLeave, error)) {
         return false;
-    if (!authorised) {
-        row.ATIMEIN = keptIn;
-        row.ATIMEOUT = keptOut;
     }
+
 
     const QStringList written = {QStringLiteral("STATUS"),  QStringLiteral("STATSTR"), QStringLiteral("EARLYIN"),
                                  QStringLiteral("EARLYOUT"), QStringLiteral("LATEIN"), QStringLiteral("LATEOUT"),

@@ -98,6 +98,22 @@ TEST_P(LeaveRecordsTest, AnAbsentDayShowsItsLeaveAtOnceAndKeepsItsAbsentFlag)
     EXPECT_TRUE(records->add(leave(QDate(2004, 3, 11))));
 }
 
+TEST_P(LeaveRecordsTest, AHolidayWithoutTimesStaysANonWorkingDayAsTheRebuildMakesIt)
+{
+    // A shift that works on type I holidays; the rebuild still makes a
+    // holiday without swipes a non-working day.
+    module->openTable(ClientTable::Shift);
+    module->openTable(ClientTable::Holiday1);
+    addRow(ClientTable::Shift, {{"T_NAME", "HOLWORK"}, {"T_HL1S", "08:00"}, {"T_HL1E", "12:00"}, {"T_GRACE", "15"}});
+    addRow(ClientTable::Holiday1, {{"T_DATE", "0310"}, {"T_DESC", "Feast"}});
+    addDayRow("2004/03/10", "00:00", "00:00", "0000001000", "Non-Working day");
+    db::Query shift(db(), "UPDATE CCTIMECS SET T_SHIFT = ?");
+    shift.bind(0, "HOLWORK");
+    shift.execute();
+    ASSERT_TRUE(records->add(leave(QDate(2004, 3, 10))));
+    EXPECT_EQ(day("2004/03/10").mid(0, 2), (QStringList{"0000001000", "Non-Working day"}));
+}
+
 TEST_P(LeaveRecordsTest, RefusalsKeepTheTableAsItWas)
 {
     ASSERT_TRUE(records->add(leave(QDate(2004, 3, 9))));
