@@ -144,6 +144,44 @@ TEST_P(AttendanceEditorWindows, AutoImportWindowSetsTheScheduleAndKeepsItsTimers
     EXPECT_TRUE(w.timer(import::ImportKind::CardUser).isActive());
 }
 
+class RecordingViewer final : public gv::reports::IReportViewer {
+public:
+    void preview(gv::reports::Report report) override { reports.push_back(std::move(report)); }
+    std::vector<gv::reports::Report> reports;
+};
+
+TEST_P(AttendanceEditorWindows, LeaveReportSelectsByTheGroupsNotLeftToDontCare)
+{
+    addCard("100100", "S100");
+    attendance_edit::TLeaveRecords records(*module, boxes, clock);
+    for (const char* card : {"100100", "100200"}) {
+        attendance_edit::LeaveInput in = records.newRecord();
+        in.cardNo = card;
+        in.type = "AL";
+        ASSERT_TRUE(records.add(in));
+    }
+    RecordingViewer viewer;
+    LeaveReportWindow w(*module, viewer, context(), clock);
+    EXPECT_EQ(w.windowTitle(), "Leave Report");
+    EXPECT_EQ(w.fromDate()->date(), QDate(2004, 3, 9));
+    attendance_edit::LeaveReportSelection s = w.selection();
+    EXPECT_FALSE(s.cards || s.names || s.department || s.types);
+    w.run();
+    ASSERT_EQ(viewer.reports.size(), 1u);
+    int lines = 0;
+    while (viewer.reports[0].lines->next())
+        ++lines;
+    EXPECT_EQ(lines, 2);
+
+    // A day without leave: the notice, no preview.
+    w.fromDate()->setDate(QDate(2004, 3, 10));
+    w.toDate()->setDate(QDate(2004, 3, 10));
+    w.run();
+    EXPECT_EQ(viewer.reports.size(), 1u);
+    EXPECT_EQ(boxes.last().text, "Record Not Found !!!");
+    EXPECT_TRUE(gv::test::saveWindowShot(w, "gvclient-leave-report.png"));
+}
+
 GV_ON_BOTH_ENGINES(AttendanceEditorWindows);
 
 }  // namespace
