@@ -1,6 +1,7 @@
 #include "client/ui/AutoImportWindow.h"
 
 #include "client/GardovaDB.h"
+#include "common/widgets/ProgressLinesWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -117,10 +118,11 @@ QWidget* AutoImportWindow::makeGroup(ImportKind kind, const QString& title, cons
         const QString file = m_chooseFile(this, w.path->text());
         if (file.isEmpty())
             return;
+        ui::ProgressLinesWindow progress(QStringLiteral("Importing database"), this);
+        progress.addLine(file);
+        progress.show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        setWindowTitle(QStringLiteral("Importing database"));
         group(kind).manualImport(file);
-        setWindowTitle(Caption);
         QApplication::restoreOverrideCursor();
     });
     return box;

@@ -139,6 +139,15 @@ TEST_P(AttendanceEditorWindows, AutoImportWindowSetsTheScheduleAndKeepsItsTimers
     EXPECT_TRUE(w.group(import::ImportKind::CardUser).tick());
     EXPECT_EQ(users.lines->toPlainText(), "Executing Auto-Import Card User Table 09/03/2004 08:15\n"
                                           "Auto-Import Card User Table Completed 09/03/2004 08:15");
+    // "Manual Import" of the leave group with a chosen file.
+    const auto& leave = w.widgets(import::ImportKind::Leave);
+    w.setFileChooser([this](QWidget*, const QString&) { return files.write("leave.csv", "x"); });
+    leave.manual->click();
+    EXPECT_EQ(boxes.last().text, "Wrong file type ! Please choose a text file.");
+    w.setFileChooser([this](QWidget*, const QString&) { return file("leave.txt", {"too short"}); });
+    leave.manual->click();
+    EXPECT_EQ(leave.lines->toPlainText(), "Line 1 rejected: line too short (9 of 106 characters)\n"
+                                          "Manual Import Leave Table Failed ");
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.timer(import::ImportKind::CardUser).isActive());
