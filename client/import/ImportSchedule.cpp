@@ -70,10 +70,11 @@ bool ImportGroup::tick()
     m_setting.hour = s.hour;
     m_setting.minute = s.minute;
     const int minuteNow = now.time().hour() * 60 + now.time().minute();
-    if (s.minuteOfDay() - minuteNow != 0 || m_lastRun == now.date())
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    if (s.minuteOfDay() - minuteNow != 0 || m_lastRun == minute)
         return false;
     const BusyMark busy(m_busy);
-    m_lastRun = now.date();
+    m_lastRun = minute;
     m_lines.clear();
     m_lines << QStringLiteral("Executing Auto-Import %1 Table ").arg(groupText()) + stamp();
     if (m_linesChanged)

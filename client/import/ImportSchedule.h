@@ -3,7 +3,7 @@
 #include "client/import/AutoImport.h"
 #include "client/import/ImportSettings.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +42,7 @@ public:
     bool set(int hour, int minute, const QString& path);
     static QString scheduledText(ImportKind kind);
 
-    // The timer's tick: in the scheduled minute, once a day, imports the
+    // The timer's tick: in the scheduled minute, once for that minute, imports the
     // day's file from the path read freshly from "Import.ini". A tick while
     // an import of the group runs does nothing. True when it imported.
     bool tick();
@@ -62,7 +62,7 @@ private:
     ImportSetting m_setting;
     QStringList m_lines;
     bool m_busy = false;
-    QDate m_lastRun;
+    QDateTime m_lastRun;  // the minute of the last scheduled import
     std::function<void()> m_linesChanged;
 };
 

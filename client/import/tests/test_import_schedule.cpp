@@ -40,8 +40,13 @@ TEST_P(ImportScheduleTest, SetWritesImportIniAndTheTickImportsOnceInTheScheduled
                                           "Auto-Import Leave Table Completed 09/03/2004 07:30"}));
     EXPECT_EQ(leaveDates("100100"), QStringList{"2004/03/09"});
 
+    // A later time set the same day runs that day too.
+    ASSERT_TRUE(group.set(9, 0, files.path()));
+    clock.set(QDateTime(QDate(2004, 3, 9), QTime(9, 0, 1)));
+    EXPECT_TRUE(group.tick());
+
     // The next day's minute imports that day's file, whose absence fails.
-    clock.set(QDateTime(QDate(2004, 3, 10), QTime(7, 30, 5)));
+    clock.set(QDateTime(QDate(2004, 3, 10), QTime(9, 0, 5)));
     EXPECT_TRUE(group.tick());
     EXPECT_EQ(group.lines().last(), "Auto-Import Leave Table failed");
     EXPECT_EQ(group.lines().at(1), "File " + files.file("L20040310.txt") + " not exist !");
