@@ -11,11 +11,11 @@ TTagList::TTagList(client::TGardovaDB& module, IMessageBoxes& boxes, client::Cli
 {
 }
 
-bool TTagList::hasRows()
+bool TTagList::hasRows(const QString& noRecordText)
 {
     if (!m_module.table(m_table).isEmpty())
         return true;
-    m_boxes.error(m_texts.title, m_texts.noRecordText);
+    m_boxes.error(m_texts.title, noRecordText);
     return false;
 }
 
@@ -41,12 +41,12 @@ bool TTagList::add(const QString& name, const QString& description)
 
 bool TTagList::mayModify()
 {
-    return hasRows();
+    return hasRows(m_texts.noRecordText);
 }
 
 bool TTagList::modify(const QString& name, const QString& description)
 {
-    if (!hasRows())
+    if (!hasRows(m_texts.noRecordText))
         return false;
     db::Table& t = m_module.table(m_table);
     if (!t.findKey({name.trimmed()}))
@@ -59,7 +59,7 @@ bool TTagList::modify(const QString& name, const QString& description)
 
 bool TTagList::remove(const QString& name)
 {
-    if (!hasRows())
+    if (!hasRows(m_noRecordDeleteText.isEmpty() ? m_texts.noRecordText : m_noRecordDeleteText))
         return false;
     db::Table& t = m_module.table(m_table);
     if (!t.findKey({name.trimmed()}))

@@ -36,6 +36,8 @@ public:
     TTagList(client::TGardovaDB& module, IMessageBoxes& boxes, client::ClientTable table, TagListTexts texts);
 
     const TagListTexts& texts() const { return m_texts; }
+    // What Delete shows on an empty list when it differs from Modify's text.
+    void setNoRecordDeleteText(QString text) { m_noRecordDeleteText = std::move(text); }
     client::ClientTable table() const { return m_table; }
 
     // Each returns false after showing why when the change is refused.
@@ -46,12 +48,13 @@ public:
     std::optional<QString> description(const QString& name);
 
 private:
-    bool hasRows();
+    bool hasRows(const QString& noRecordText);
 
     client::TGardovaDB& m_module;
     IMessageBoxes& m_boxes;
     client::ClientTable m_table;
     TagListTexts m_texts;
+    QString m_noRecordDeleteText;
 };
 
 }  // namespace gv::config

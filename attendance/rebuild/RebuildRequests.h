@@ -1,7 +1,6 @@
 #pragma once
 
 #include "attendance/Calendar.h"
-#include "link/server/ServerServices.h"
 #include "attendance/rebuild/RebuildStatus.h"
 #include "common/model/TransactionLog.h"
 
@@ -18,7 +17,7 @@ namespace gv::attendance::rebuild {
 // abort flag. Requests come from the command thread ("SR1".."SR4") and from
 // the auto-rebuild schedule; the worker takes them. A request of a kind that
 // is pending already is dropped; a daily and a monthly one may both pend.
-class RebuildRequests final : public link::IRebuildRequests, public IRebuildStatus {
+class RebuildRequests final : public IRebuildQueue, public IRebuildStatus {
 public:
     // Told after a request was queued (the worker wakes up at once).
     void setOnQueued(std::function<void()> f);
@@ -30,7 +29,7 @@ public:
     // "SR2": month "YYYY/MM". True when queued.
     bool queueMonthly(const QString& month, QString* error = nullptr);
 
-    // link::IRebuildRequests
+    // IRebuildQueue
     void requestDaily(const QString& from, const QString& to, int mode) override { queueDaily(from, to, mode); }
     void requestMonthly(int year, int month) override;
     bool dailyPending() const override;

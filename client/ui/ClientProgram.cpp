@@ -8,6 +8,8 @@
 #include "client/MainMenu.h"
 #include "client/PcSetting.h"
 #include "client/ServerLink.h"
+#include "client/ui/AttendanceEditorsMenu.h"
+#include "client/ui/AutoImportWindow.h"
 #include "client/PasswordChange.h"
 #include "client/ui/AccessLevelWindow.h"
 #include "client/ui/AntiPassbackWindow.h"
@@ -428,6 +430,13 @@ int runClient(int& argc, char** argv)
     // Report menu: listings and selections go to the preview.
     gv::reports::ReportPreviewViewer reportViewer(&window, ui, language.translator());
     addReportMenu(catalogue, module, [&links] { return links.link(); }, reportViewer, ui, &window);
+    // The import window lives from start to exit: its schedule timers run meanwhile.
+    AutoImportWindow importWindow(module, ui, SystemClock::instance(), &window);
+    importWindow.importer().setCardUsersChanged([&] {
+        if (cardUsersChanged)
+            cardUsersChanged();
+    });
+    addAttendanceEditors(catalogue, module, importWindow, reportViewer, ui, SystemClock::instance(), &window);
     catalogue.add(QStringLiteral("Report/Open Saved Report"), [&] {
         gv::reports::openSavedReport(&window, ui, gv::reports::chooseSavedReport(&window, ui));
     });

@@ -2,6 +2,8 @@
 
 #include "attendance/rebuild/PollControl.h"
 #include "attendance/rebuild/RebuildJobs.h"
+#include "attendance/rebuild/RebuildStatus.h"
+#include "link/server/ServerServices.h"
 #include "server/core/SessionSource.h"
 
 #include <QString>
@@ -14,6 +16,19 @@ class TCommSys;
 }
 
 namespace gv::core {
+
+// The client link's "SR1".."SR4" on the rebuild request queue.
+class LinkRebuildRequests final : public link::IRebuildRequests {
+public:
+    explicit LinkRebuildRequests(attendance::rebuild::IRebuildQueue& queue) : m_queue(queue) {}
+    void requestDaily(const QString& from, const QString& to, int mode) override { m_queue.requestDaily(from, to, mode); }
+    void requestMonthly(int year, int month) override { m_queue.requestMonthly(year, month); }
+    bool dailyPending() const override { return m_queue.dailyPending(); }
+    bool monthlyPending() const override { return m_queue.monthlyPending(); }
+
+private:
+    attendance::rebuild::IRebuildQueue& m_queue;
+};
 
 // The bus poll threads as the rebuild worker stops them: the communication
 // module counts suspensions, so a client's "SOS" stays in force.

@@ -187,7 +187,7 @@ bool TServerCore::start(QString* error)
     configureClientGuard(clientSettings);
     clientSettings.serverFolder = QDir::toNativeSeparators(m_config.programFolder);
     m_manager = std::make_unique<link::ClientManager>(std::move(clientSettings), events, m_users, *m_services,
-                                                      m_rebuild, m_comm.get(), m_clock);
+                                                      m_rebuildLink, m_comm.get(), m_clock);
     m_executor = std::make_unique<link::CommandExecutor>(*m_comm, events, m_ini.commandTimeOut, [](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });

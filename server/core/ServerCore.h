@@ -205,6 +205,7 @@ private:
     std::unique_ptr<TFeedServer> m_feed;
     DbSystemUsers m_users{m_source};
     attendance::rebuild::RebuildRequests m_rebuild;
+    LinkRebuildRequests m_rebuildLink{m_rebuild};
     std::unique_ptr<CoreServices> m_services;
     CoreServices::PopulateObserver m_populateObserver;
     std::unique_ptr<link::ClientManager> m_manager;
