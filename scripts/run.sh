@@ -91,7 +91,7 @@ if [ "$windows" = 1 ]; then
   cat <<MSG
 The server window comes first. Its log-in is filled in: press Enter. At the
 first log-in it asks for a new password for Tavrin (the seeded one is
-published): type one twice; later runs take it from GV_DEMO_PASSWORD.
+published): type one twice and press OK; later runs take it from GV_DEMO_PASSWORD.
 Then the two port dialogs come filled in (bus 0 on $pty, bus 1 None): press
 Enter in each. Transactions follow in the server window.
 Once the server's client links are open the client window starts: log in as
