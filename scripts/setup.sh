@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev qt6-serialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
   postgresql python3 python3-dbfread xvfb poppler-utils fonts-dejavu-core
+  desktop-file-utils
 )
 
 missing=()

@@ -14,9 +14,13 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 using namespace gv::link;
@@ -46,8 +50,59 @@ QString describe(const gv::model::TOnlineTrans& t)
              t.ipAddress.str().trimmed());
 }
 
-int watch(ClientLink& link, int count, int seconds)
+// Prints the server's answer as it came; the exit status tells whether it accepted.
+int report(const QString& code, const CommandReply& reply, bool waited);
+
+// "command CODE [DATA]" or "smd BUS UNIT CMD [DATA]": sends it and prints the
+// answer. Nothing when words name neither.
+std::optional<int> sendAction(ClientLink& link, const QStringList& words, bool wait)
 {
+    const QString action = words.value(0);
+    if (action == QLatin1String("command") && words.size() >= 2) {
+        const QString code = words[1].toUpper();
+        wait = wait && !isUnanswered(code);
+        return report(code, link.sendCommand(code, words.mid(2).join(' '), wait), wait);
+    }
+    if (action == QLatin1String("smd") && words.size() >= 4) {
+        const QString data = QString::asprintf("%02d%02d%02d", words[1].toInt(), words[2].toInt(), 0) + words[3]
+                             + words.mid(4).join(' ');
+        return report(QStringLiteral("SMD"), link.sendCommand(QStringLiteral("SMD"), data, true), true);
+    }
+    return std::nullopt;
+}
+
+// Complete lines of standard input that have arrived, without waiting for more.
+class InputLines {
+public:
+    QStringList take()
+    {
+        QStringList lines;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        while (m_open && ::poll(&in, 1, 0) > 0) {
+            char chunk[512];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n <= 0) {
+                m_open = false;  // end of input: watching goes on
+                break;
+            }
+            m_pending.append(chunk, qsizetype(n));
+        }
+        qsizetype end = 0;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            lines << QString::fromLocal8Bit(m_pending.left(end)).trimmed();
+            m_pending.remove(0, end + 1);
+        }
+        return lines;
+    }
+
+private:
+    QByteArray m_pending;
+    bool m_open = true;
+};
+
+int watch(ClientLink& link, int count, int seconds, bool commands)
+{
+    InputLines input;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int shown = 0;
     while (count <= 0 || shown < count) {
@@ -57,6 +112,12 @@ int watch(ClientLink& link, int count, int seconds)
             return fail(QStringLiteral("Client connection terminated by Server application"));
         if (link.isTerminating())
             return fail(QStringLiteral("Server connection lost. Terminating..."));
+        if (commands) {
+            for (const QString& line : input.take()) {
+                if (!line.isEmpty() && !sendAction(link, line.split(u' ', Qt::SkipEmptyParts), true))
+                    fail(QStringLiteral("not a command: %1 (command CODE [DATA], smd BUS UNIT CMD [DATA])").arg(line));
+            }
+        }
         const gv::model::TOnlineTrans t = link.takeNextTransaction();
         if (t.date.isEmpty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -97,7 +158,6 @@ bool loadNames(const QString& folder, const QString& dataSource, Names& names)
     }
 }
 
-// Prints the server's answer as it came; the exit status tells whether it accepted.
 int report(const QString& code, const CommandReply& reply, bool waited)
 {
     const Verdict v = waited ? verdictOf(code, reply) : Verdict::Sent;
@@ -121,7 +181,8 @@ int main(int argc, char** argv)
     p.setApplicationDescription(QStringLiteral(
         "Client link checker.\n"
         "Actions:\n"
-        "  watch                      print transactions as they arrive\n"
+        "  watch [--commands]         print transactions as they arrive (and run commands read\n"
+        "                             from standard input, one a line)\n"
         "  command CODE [DATA]        send a link command and print the reply\n"
         "  smd BUS UNIT CMD [DATA]    queue a controller command on the server\n"
         "  status controllers         controller status, one row per unit\n"
@@ -151,8 +212,11 @@ int main(int argc, char** argv)
                                       "name", "1252");
     const QCommandLineOption linkKeyFile("link-key-file",
                                          "File of the installation's link key: the authenticated link mode.", "file");
+    const QCommandLineOption commands("commands",
+                                      "watch: run the lines of standard input as commands while watching"
+                                      " (command CODE [DATA], smd BUS UNIT CMD [DATA]).");
     p.addOptions({server, local, user, password, ports, workstation, count, seconds, nowait, folder, dataSource,
-                  codePage, waitServer, linkKeyFile});
+                  codePage, waitServer, linkKeyFile, commands});
     p.addPositionalArgument("action", "watch | command | smd | status");
     p.process(app);
 
@@ -202,15 +266,9 @@ int main(int argc, char** argv)
     int rc = 0;
     const QString action = args[0];
     if (action == QLatin1String("watch")) {
-        rc = watch(link, p.value(count).toInt(), p.value(seconds).toInt());
-    } else if (action == QLatin1String("command") && args.size() >= 2) {
-        const QString code = args[1].toUpper();
-        const bool wait = !p.isSet(nowait) && !isUnanswered(code);
-        rc = report(code, link.sendCommand(code, args.mid(2).join(' '), wait), wait);
-    } else if (action == QLatin1String("smd") && args.size() >= 4) {
-        const QString data = QString::asprintf("%02d%02d%02d", args[1].toInt(), args[2].toInt(), 0) + args[3]
-                             + args.mid(4).join(' ');
-        rc = report(QStringLiteral("SMD"), link.sendCommand(QStringLiteral("SMD"), data, true), true);
+        rc = watch(link, p.value(count).toInt(), p.value(seconds).toInt(), p.isSet(commands));
+    } else if (const auto sent = sendAction(link, args, !p.isSet(nowait))) {
+        rc = *sent;
     } else if (action == QLatin1String("status") && args.size() >= 2) {
         const bool doors = args[1] == QLatin1String("doors");
         const int bus = args.value(2, "0").toInt();
