@@ -10,6 +10,16 @@
 namespace gv::server {
 namespace {
 
+// The code table's description; for a code the table lacks (a command's
+// feedback, "D3", "F3"), the one the line carries.
+QString descriptionOf(const model::TOnlineTrans& t)
+{
+    if (model::TransCodeTable::server().find(t.code.str()))
+        return model::describeCode(t.code.str());
+    const QString own = t.description.str().trimmed();
+    return own.isEmpty() ? model::describeCode(t.code.str()) : own;
+}
+
 using model::AlarmClass;
 using model::TOnlineTrans;
 
@@ -155,7 +165,7 @@ void TMonitor::updateLastTransaction(const TOnlineTrans& t, bool alarm)
     m_lastText = tr(QStringLiteral("Last Trans")) + QStringLiteral(" : ") + pad(t.date, 10) + u' ' + pad(t.time, 5) +
                  u' ' + pad(t.workstation, 20) + u' ' + pad(t.ipAddress, 15) + u' ' + pad(t.controllerName, 12) +
                  u' ' + pad(t.doorName, 12) + u' ' + pad(t.cardNo, 6) + u' ' + pad(t.name, 35) + u' ' +
-                 tr(model::describeCode(t.code.str()));
+                 tr(descriptionOf(t));
     m_lastColour = alarm ? TextColour::Red : TextColour::Navy;
     m_view->lastTransactionChanged();
 }
@@ -191,7 +201,7 @@ QStringList TMonitor::gridRow(const TOnlineTrans& t) const
 {
     return {t.date,     t.time,     t.workstation, t.ipAddress, t.controllerName, t.doorName,
             t.busNo,    t.unitNo,   t.readerNo,    t.cardNo,    t.name,
-            QStringLiteral("(") + t.code.str() + QStringLiteral(") ") + tr(model::describeCode(t.code.str()))};
+            QStringLiteral("(") + t.code.str() + QStringLiteral(") ") + tr(descriptionOf(t))};
 }
 
 }  // namespace gv::server

@@ -216,6 +216,13 @@ TEST_F(MonitorTest, GridRowShowsCodeAndDescription)
     ASSERT_EQ(row.size(), TMonitor::gridHeaders().size());
     EXPECT_EQ(row.last(), "(CG) Door Forced Open");
     EXPECT_EQ(row[9], "123456");
+
+    // A command's feedback code is not in the table: the line's own text shows.
+    model::TOnlineTrans t = model::decodeOnlineLine(line("F3"));
+    t.description = "Send Pulse Door OK";
+    EXPECT_EQ(monitor.gridRow(t).last(), "(F3) Send Pulse Door OK");
+    t.description = "";
+    EXPECT_EQ(monitor.gridRow(t).last(), "(F3) Unknown Trans Code");
 }
 
 TEST_F(MonitorTest, AcknowledgeAddsStOnlyWhileAlarmPending)
