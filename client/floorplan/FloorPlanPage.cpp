@@ -18,6 +18,8 @@ QStringList FloorPlanPage::refreshMapList()
 
 bool FloorPlanPage::showMap(const QString& id)
 {
+    if (m_cache.busy())
+        return false;
     m_current = m_store.read(id, 10);
     m_picture = m_current ? m_cache.load(id) : PlanPicture {};
     return m_current.has_value();

@@ -27,7 +27,8 @@ public:
     QStringList refreshMapList();
     const QStringList& mapIds() const { return m_ids; }
 
-    // Shows the map (its row read again); false when it is gone.
+    // Shows the map (its row read again); false when it is gone, and false
+    // with nothing changed while other plan work holds the busy mark.
     bool showMap(const QString& id);
     // The navigator: first, prior, next, last over the map ids; whether
     // another map is shown.
