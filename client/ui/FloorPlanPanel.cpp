@@ -108,7 +108,10 @@ void FloorPlanPanel::showMap(const QString& id)
 
 void FloorPlanPanel::alarmAt(const QString& doorName)
 {
-    if (m_page.alarmAt(doorName))
+    bool moved = m_page.alarmAt(doorName);
+    // An alarm that came while this plan was loaded.
+    moved = m_page.catchUp() || moved;
+    if (moved)
         redraw();
     else
         placePoints(); // the shown plan may hold the door

@@ -442,27 +442,39 @@ TEST_P(FloorPlanTest, TheBusyMarkKeepsLoadsOutWhileAPlanIsLoadedSavedOrAPointSto
     steps.jobs.clear();
 
     // An alarm's load while the "Compress/Expand" window of a save is up.
+    store->addMap("M3", "Three");
+    MapRow three = *store->read("M3");
+    QString error;
+    three.points.addDoor("LOBBY", &error);
+    ASSERT_TRUE(store->storePoints("M3", three.description, three.points));
     PlanPicture nested;
-    bool shown = true, selected = true;
+    bool shown = true, selected = true, jumped = true;
     steps.meanwhile = [&] {
         nested = cache.load("M2");
         shown = page.showMap("M1");
         selected = editor.selectMap("M2");
+        jumped = page.alarmAt("LOBBY");
     };
     ASSERT_EQ(cache.save("M1", picture(50, 40, qRgb(9, 9, 9)), clock), "");
     EXPECT_TRUE(nested.refused);
     EXPECT_TRUE(nested.image.isNull());
     EXPECT_FALSE(shown);
     EXPECT_FALSE(selected);
+    EXPECT_FALSE(jumped);
     EXPECT_EQ(page.current()->id, "M2"); // nothing changed
     EXPECT_EQ(editor.map()->id, "M1");
     EXPECT_EQ(steps.jobs.size(), 1u); // the save's step only
+    // The alarm's jump is made afterwards, once.
+    EXPECT_TRUE(page.catchUp());
+    EXPECT_EQ(page.current()->id, "M3");
+    EXPECT_FALSE(page.catchUp());
+    ASSERT_TRUE(page.showMap("M2"));
 
     // And while a plan is fetched.
     QFile::remove(cache.stampPath("M2"));
     steps.jobs.clear();
     nested = {};
-    shown = selected = true;
+    shown = selected = jumped = true;
     const PlanPicture fetched = cache.load("M2");
     EXPECT_TRUE(fetched.fetched);
     EXPECT_TRUE(nested.refused);
@@ -470,6 +482,12 @@ TEST_P(FloorPlanTest, TheBusyMarkKeepsLoadsOutWhileAPlanIsLoadedSavedOrAPointSto
     EXPECT_FALSE(selected);
     EXPECT_EQ(steps.jobs.size(), 1u);
     steps.meanwhile = nullptr;
+    // Refreshing the list shows the first map, then the waiting alarm's.
+    EXPECT_FALSE(jumped);
+    EXPECT_EQ(page.refreshMapList(), (QStringList { "M1", "M2", "M3" }));
+    EXPECT_EQ(page.current()->id, "M3");
+    ASSERT_TRUE(page.showMap("M2"));
+    EXPECT_FALSE(page.catchUp());
 
     // A point store shows "Saving n" (translated) with the mark set.
     RecordingNote note;
