@@ -82,7 +82,7 @@ bool FloorPlanEditor::mayAddDoorPoint(bool hasDoors)
         return false;
     }
     if (m_map->points.firstFree() < 0) {
-        error(QStringLiteral("There are already 15 (Maximum) of Points on this map"));
+        error(tooManyPointsText(m_translate));
         return false;
     }
     return true;

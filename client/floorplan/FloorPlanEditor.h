@@ -22,13 +22,11 @@ class FloorPlanEditor {
 public:
     FloorPlanEditor(MapStore& store, PlanCache& cache, IMessageBoxes& boxes, QString title);
 
-    // The "Saving n" note shown while a point is stored, and the translation
-    // of its text.
-    void setSavingNote(ISavingNote* note, TextTranslator translate = {})
-    {
-        m_note = note;
-        m_translate = std::move(translate);
-    }
+    // Translates the texts the editor puts together ("Saving n", the
+    // maximum of points); whole messages are translated by the boxes.
+    void setTranslator(TextTranslator translate) { m_translate = std::move(translate); }
+    // The "Saving n" note shown while a point is stored.
+    void setSavingNote(ISavingNote* note) { m_note = note; }
 
     // Loads the map for editing (no point selected); false and no change
     // while other plan work holds the busy mark.

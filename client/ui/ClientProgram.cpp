@@ -520,6 +520,7 @@ int runClient(int& argc, char** argv)
     // The "Floor Plan" page: the plans of the map table, kept expanded in the program folder.
     // Plans are expanded and compressed in the "Compress/Expand" window.
     floorplan::MapStore mapStore(module.database());
+    mapStore.setTranslator(language.translator());
     archive::CompressFormRunner compressRunner(ui.dialogs(), language.translator(), &window);
     floorplan::PlanCache planCache(mapStore, folder, compressRunner);
     floorplan::FloorPlanPage floorPage(mapStore, planCache);
@@ -541,7 +542,8 @@ int runClient(int& argc, char** argv)
         floorplan::FloorPlanEditor editor(mapStore, planCache, boxes, kTitle);
         FloorPlanEditorWindow w(editor, mapStore, clock, ui, &window);
         SavingNoteWindow savingNote(&w);
-        editor.setSavingNote(&savingNote, language.translator());
+        editor.setTranslator(language.translator());
+        editor.setSavingNote(&savingNote);
         ui.exec(w);
         floorPanel.refreshMaps();
     });

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <map>
+
 namespace gv::client::floorplan {
 namespace {
 
@@ -492,7 +494,8 @@ TEST_P(FloorPlanTest, TheBusyMarkKeepsLoadsOutWhileAPlanIsLoadedSavedOrAPointSto
     // A point store shows "Saving n" (translated) with the mark set.
     RecordingNote note;
     note.busy = [&] { return cache.busy(); };
-    editor.setSavingNote(&note, [](const QString& t) { return t == "Saving" ? QStringLiteral("Speichern") : t; });
+    editor.setTranslator([](const QString& t) { return t == "Saving" ? QStringLiteral("Speichern") : t; });
+    editor.setSavingNote(&note);
     ASSERT_TRUE(editor.selectMap("M1"));
     ASSERT_TRUE(editor.addDoorPoint(true, "FRONT"));
     ASSERT_TRUE(editor.addDoorPoint(true, "BACK"));
@@ -502,6 +505,32 @@ TEST_P(FloorPlanTest, TheBusyMarkKeepsLoadsOutWhileAPlanIsLoadedSavedOrAPointSto
     EXPECT_FALSE(cache.busy());
     EXPECT_TRUE(page.showMap("M1"));
     EXPECT_EQ(savingText(15), "Saving 15");
+}
+
+// Messages put together from texts and values translate each text.
+TEST_P(FloorPlanTest, ComposedMessagesAreTranslatedPartByPart)
+{
+    const std::map<QString, QString> table { { "MapID", "Plan-Nr." }, { "already exists!", "gibt es schon!" },
+        { "There are already", "Es gibt schon" }, { "(Maximum) of Points on this map", "(Höchstzahl) Punkte" } };
+    const TextTranslator translate = [&](const QString& t) {
+        const auto it = table.find(t);
+        return it == table.end() ? t : it->second;
+    };
+    store->setTranslator(translate);
+    gv::test::TempDir a;
+    PlanCache cache(*store, a.path());
+    gv::test::RecordingMessageBoxes boxes;
+    FloorPlanEditor editor(*store, cache, boxes, "Gardova Client");
+    editor.setTranslator(translate);
+
+    ASSERT_EQ(editor.addMap("M1", "One"), "");
+    EXPECT_EQ(editor.addMap(" M1 ", "Again"), "Plan-Nr. [M1] gibt es schon!");
+    EXPECT_EQ(editor.addMap("a/b", "Bad"), "Plan-Nr. [a/b] cannot name a file!");
+    ASSERT_TRUE(editor.selectMap("M1"));
+    for (int i = 0; i < PointCount; ++i)
+        ASSERT_TRUE(editor.addDoorPoint(true, QStringLiteral("D%1").arg(i)));
+    EXPECT_FALSE(editor.addDoorPoint(true, "D99"));
+    EXPECT_EQ(boxes.last().text, "Es gibt schon 15 (Höchstzahl) Punkte");
 }
 
 GV_ON_BOTH_ENGINES(FloorPlanTest);

@@ -219,7 +219,8 @@ TEST_P(FloorPlanEditorTest, CaptionsFollowTheLanguageTable)
     });
     FloorPlanEditorWindow w(editor, store, clock, context);
     SavingNoteWindow note(&w);
-    editor.setSavingNote(&note, engine.translator());
+    editor.setTranslator(engine.translator());
+    editor.setSavingNote(&note);
     w.show();
     EXPECT_EQ(compressTitle, "Packen");
     EXPECT_EQ(compressTop, "Entpacke FLRPLAN.BMP From _FLRPLAN.zlb to ");
