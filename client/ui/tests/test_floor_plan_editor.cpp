@@ -245,6 +245,7 @@ TEST_P(FloorPlanEditorTest, CaptionsFollowTheLanguageTable)
     EXPECT_EQ(note.textLabel()->text(), "Speichern 1");
     EXPECT_FALSE(note.isVisible());
     EXPECT_FALSE(cache.busy());
+    gv::test::saveWindowShot(w, "configure_floor_plan_translated.png");
     qApp->removeEventFilter(&translation);
 }
 
