@@ -1,6 +1,7 @@
 #include "archive/widgets/TCompressForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
@@ -41,9 +42,24 @@ void TCompressForm::showEvent(QShowEvent* event)
         start();
 }
 
+void TCompressForm::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+void TCompressForm::closeEvent(QCloseEvent* event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
 void TCompressForm::start()
 {
     m_started = true;
+    m_running = true;
     m_completed = false;
     m_error.clear();
     m_step = std::make_unique<CompressStep>(
@@ -68,6 +84,7 @@ void TCompressForm::start()
 void TCompressForm::stepFinished()
 {
     m_worker->wait();
+    m_running = false;
     m_completed = m_ok;
     m_error = m_step->errorText();
     if (!m_completed)

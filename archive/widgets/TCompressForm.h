@@ -37,8 +37,13 @@ public:
     QLabel* bottomMsg() const { return m_bottomMsg; }
     QProgressBar* progressBar() const { return m_progress; }
 
+    // Escape and the close request wait for the step: the window closes
+    // itself when it ends.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void start();
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<QThread> m_worker;
     std::atomic<bool> m_ok { false };
     bool m_started = false;
+    bool m_running = false;
     bool m_completed = false;
     QString m_error;
 };

@@ -21,6 +21,8 @@ bool FloorPlanEditor::ask(const QString& text) const
 
 bool FloorPlanEditor::selectMap(const QString& id)
 {
+    if (m_cache.busy())
+        return false;
     m_selected = -1;
     m_map = m_store.read(id, 1);
     m_picture = m_map ? m_cache.load(id).image : QImage();
@@ -80,7 +82,7 @@ bool FloorPlanEditor::mayAddDoorPoint(bool hasDoors)
         return false;
     }
     if (m_map->points.firstFree() < 0) {
-        error(QStringLiteral("There are already 15 (Maximum) of Points on this map"));
+        error(tooManyPointsText(m_translate));
         return false;
     }
     return true;
@@ -109,7 +111,11 @@ bool FloorPlanEditor::movePoint(int index, int x, int y)
 
 bool FloorPlanEditor::storePoint(int index)
 {
-    return m_map && m_store.storePoints(m_map->id, m_map->description, m_map->points, index);
+    if (!m_map || index < 0 || index >= PointCount)
+        return false;
+    const BusyMark::Hold hold(m_cache.busyMark());
+    const SavingNoteShown note(m_note, savingText(index + 1, m_translate));
+    return m_store.storePoints(m_map->id, m_map->description, m_map->points, index);
 }
 
 bool FloorPlanEditor::deletePoint()

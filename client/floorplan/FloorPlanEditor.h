@@ -2,6 +2,7 @@
 
 #include "client/floorplan/MapStore.h"
 #include "client/floorplan/PlanCache.h"
+#include "client/floorplan/SavingNote.h"
 
 #include <QImage>
 #include <QString>
@@ -21,7 +22,14 @@ class FloorPlanEditor {
 public:
     FloorPlanEditor(MapStore& store, PlanCache& cache, IMessageBoxes& boxes, QString title);
 
-    // Loads the map for editing (no point selected).
+    // Translates the texts the editor puts together ("Saving n", the
+    // maximum of points); whole messages are translated by the boxes.
+    void setTranslator(TextTranslator translate) { m_translate = std::move(translate); }
+    // The "Saving n" note shown while a point is stored.
+    void setSavingNote(ISavingNote* note) { m_note = note; }
+
+    // Loads the map for editing (no point selected); false and no change
+    // while other plan work holds the busy mark.
     bool selectMap(const QString& id);
     const std::optional<MapRow>& map() const { return m_map; }
     const QImage& picture() const { return m_picture; }
@@ -46,7 +54,7 @@ public:
     bool addDoorPoint(bool hasDoors, const QString& doorName);
     // Dragging: false (and no change) when the icon would leave the picture.
     bool movePoint(int index, int x, int y);
-    // The button released: the point is stored.
+    // The button released: the point is stored, "Saving n" shown meanwhile.
     bool storePoint(int index);
     // "Delete Point From the Floor Plan".
     bool deletePoint();
@@ -62,6 +70,8 @@ private:
     PlanCache& m_cache;
     IMessageBoxes& m_boxes;
     QString m_title;
+    ISavingNote* m_note = nullptr;
+    TextTranslator m_translate;
     std::optional<MapRow> m_map;
     QImage m_picture;
     int m_selected = -1;

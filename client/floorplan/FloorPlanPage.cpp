@@ -1,6 +1,7 @@
 #include "client/floorplan/FloorPlanPage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gv::client::floorplan {
 
@@ -12,12 +13,15 @@ QStringList FloorPlanPage::refreshMapList()
         m_picture = {};
     } else {
         showMap(m_ids.first());
+        catchUp();
     }
     return m_ids;
 }
 
 bool FloorPlanPage::showMap(const QString& id)
 {
+    if (m_cache.busy())
+        return false;
     m_current = m_store.read(id, 10);
     m_picture = m_current ? m_cache.load(id) : PlanPicture {};
     return m_current.has_value();
@@ -52,10 +56,23 @@ bool FloorPlanPage::alarmAt(const QString& doorName)
 {
     if (!m_online)
         return false;
+    if (m_cache.busy()) {
+        m_waitingAlarm = doorName;
+        return false;
+    }
+    m_waitingAlarm.clear();
     const QString map = m_store.mapOfDoor(doorName);
     if (map.isEmpty() || (m_current && m_current->id == map))
         return false;
     return showMap(map);
+}
+
+bool FloorPlanPage::catchUp()
+{
+    if (m_waitingAlarm.isEmpty() || m_cache.busy())
+        return false;
+    const QString door = std::exchange(m_waitingAlarm, QString());
+    return alarmAt(door);
 }
 
 std::vector<int> FloorPlanPage::blinkingPoints(const DoorInAlarm& inAlarm) const

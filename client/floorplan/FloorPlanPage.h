@@ -27,7 +27,8 @@ public:
     QStringList refreshMapList();
     const QStringList& mapIds() const { return m_ids; }
 
-    // Shows the map (its row read again); false when it is gone.
+    // Shows the map (its row read again); false when it is gone, and false
+    // with nothing changed while other plan work holds the busy mark.
     bool showMap(const QString& id);
     // The navigator: first, prior, next, last over the map ids; whether
     // another map is shown.
@@ -38,8 +39,12 @@ public:
     const PlanPicture& picture() const { return m_picture; }
 
     // A new alarm at the door: while online, shows the first map holding a
-    // point of that name. Whether another map is now shown.
+    // point of that name. Whether another map is now shown. While other plan
+    // work holds the busy mark the jump waits for catchUp().
     bool alarmAt(const QString& doorName);
+    // Makes the jump of the last alarm that had to wait; whether another map
+    // is now shown. Refreshing the map list catches up too.
+    bool catchUp();
     // The points of the shown map that blink: online, named, door in alarm.
     std::vector<int> blinkingPoints(const DoorInAlarm& inAlarm) const;
 
@@ -47,6 +52,7 @@ private:
     MapStore& m_store;
     PlanCache& m_cache;
     bool m_online = true;
+    QString m_waitingAlarm; // door of an alarm that came while busy
     QStringList m_ids;
     std::optional<MapRow> m_current;
     PlanPicture m_picture;

@@ -23,11 +23,18 @@ int MapPoints::indexOf(const QString& doorName) const
     return -1;
 }
 
+QString tooManyPointsText(const TextTranslator& translate)
+{
+    const auto tr = [&](const QString& s) { return translate ? translate(s) : s; };
+    return tr(QStringLiteral("There are already")) + QStringLiteral(" 15 ")
+        + tr(QStringLiteral("(Maximum) of Points on this map"));
+}
+
 int MapPoints::addDoor(const QString& doorName, QString* error)
 {
     const int free = firstFree();
     if (free < 0) {
-        *error = QStringLiteral("There are already 15 (Maximum) of Points on this map");
+        *error = tooManyPointsText();
         return -1;
     }
     if (indexOf(doorName) >= 0) {

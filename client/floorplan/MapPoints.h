@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageBoxes.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -49,6 +51,10 @@ QImage pickedPart(const QImage& picture, const QRect& frame);
 QString pictureSizeText(QSize picture);
 // "(x,y)=(%d,%d)" of the mouse over the plan.
 QString mousePositionText(QPoint at);
+
+// "There are already" + " 15 " + "(Maximum) of Points on this map", the
+// two texts translated.
+QString tooManyPointsText(const TextTranslator& translate = {});
 
 // A position or kind column as a number: empty or not a number reads as
 // fallback.

@@ -101,12 +101,16 @@ QString MapStore::addMap(const QString& id, const QString& description)
 {
     const QString t = id.trimmed();
     if (t.isEmpty())
-        return QStringLiteral("Can not leave blank in the TagName field !!");
+        return tr(QStringLiteral("Can not leave blank in the TagName field !!"));
+    // "MapID" + " [" + id + "] " + the refusal.
+    const auto refusal = [&](const QString& why) {
+        return tr(QStringLiteral("MapID")) + QStringLiteral(" [") + t + QStringLiteral("] ") + tr(why);
+    };
     if (!isUsableMapId(t))
-        return QStringLiteral("MapID [%1] cannot name a file!").arg(t);
+        return refusal(QStringLiteral("cannot name a file!"));
     MapCursor c(m_db);
     if (c.find(t))
-        return QStringLiteral("MapID [%1] already exists!").arg(t);
+        return refusal(QStringLiteral("already exists!"));
     c.table.insert();
     c.table.setFieldText(QStringLiteral("MAPID"), t);
     c.table.setFieldText(QStringLiteral("T_DESC"), description);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/floorplan/MapPoints.h"
+#include "common/MessageBoxes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,9 @@ class MapStore {
 public:
     explicit MapStore(db::Database& db) : m_db(db) { }
 
+    // Translates the parts of the refusals of addMap.
+    void setTranslator(TextTranslator translate) { m_translate = std::move(translate); }
+
     // The row of that id; points with an empty or non-numeric position read
     // as 10, a kind as kindFallback (1 in the editor, 10 in the main window).
     std::optional<MapRow> read(const QString& id, int kindFallback = 1) const;
@@ -56,7 +60,10 @@ public:
     bool clearPlan(const QString& id);
 
 private:
+    QString tr(const QString& text) const { return m_translate ? m_translate(text) : text; }
+
     db::Database& m_db;
+    TextTranslator m_translate;
 };
 
 } // namespace gv::client::floorplan

@@ -1,8 +1,9 @@
 #include "client/floorplan/PlanCache.h"
 
-#include "archive/CompressStep.h"
+#include "archive/TZLBArchive.h"
 #include "link/client/ClientLink.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -28,6 +29,33 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
+// Whether the stored plan, written to path, holds a picture that reads: its
+// member's CRC checks and it decodes as a bitmap. The member is read into
+// memory, so a folder that cannot be written does not count against it.
+bool storedPlanIsSound(const QString& path, const QByteArray& expected)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.readAll() != expected)
+        return true; // the copy in the folder is not the stored plan: no verdict on the plan
+    f.close();
+    try {
+        archive::TZLBArchive zlb;
+        zlb.checkCRC = true;
+        zlb.openArchive(path);
+        const int index = zlb.findFile(WorkPicture);
+        if (index < 0)
+            return false;
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        if (!zlb.extractToStream(index, out))
+            return false;
+        return !QImage::fromData(bytes, "BMP").isNull();
+    } catch (const archive::ArchiveError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::optional<QString> LinkServerClock::serverTime()
@@ -43,8 +71,8 @@ bool isTimeStamp(const QString& text)
     return text.size() == 14 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-PlanCache::PlanCache(MapStore& store, QString programFolder, archive::TZLBArchive::Translator translator) :
-    m_store(store), m_folder(std::move(programFolder)), m_translator(std::move(translator))
+PlanCache::PlanCache(MapStore& store, QString programFolder, archive::ICompressRunner& compress) :
+    m_store(store), m_folder(std::move(programFolder)), m_compress(compress)
 {
 }
 
@@ -81,6 +109,12 @@ bool PlanCache::writeStamp(const QString& mapId, const QString& stamp) const
 
 PlanPicture PlanCache::load(const QString& mapId)
 {
+    if (m_busy.isSet()) {
+        PlanPicture refused;
+        refused.refused = true;
+        return refused;
+    }
+    const BusyMark::Hold hold(m_busy);
     const std::optional<MapRow> row = m_store.read(mapId);
     if (!row || !isUsableMapId(row->id))
         return {};
@@ -96,34 +130,43 @@ PlanPicture PlanCache::load(const QString& mapId)
     }
     if (row->plan.isEmpty())
         return {};
-    if (auto fetched = fetch(*row))
-        return *fetched;
-    // The stored plan itself cannot be expanded or read.
-    m_store.clearPlan(row->id);
+    PlanPicture fetched;
+    switch (fetch(*row, &fetched)) {
+    case Fetch::Done:
+        return fetched;
+    case Fetch::LocalFailure:
+        return {};
+    case Fetch::BadPlan:
+        m_store.clearPlan(row->id);
+        return {};
+    }
     return {};
 }
 
-std::optional<PlanPicture> PlanCache::fetch(const MapRow& row)
+PlanCache::Fetch PlanCache::fetch(const MapRow& row, PlanPicture* out)
 {
     const QDir folder(m_folder);
     const QString work = folder.filePath(WorkArchive);
     QFile::remove(work);
     QFile::remove(folder.filePath(WorkPicture));
     if (!writeFile(work, row.plan))
-        return std::nullopt;
-    archive::CompressStep expand(
-        { archive::CompressMode::Expand, m_folder, WorkArchive, WorkPicture, QString(), m_folder }, m_translator);
-    if (!expand.run())
-        return std::nullopt;
-    QImage image = readImage(folder.filePath(WorkPicture));
+        return Fetch::LocalFailure;
+    const archive::CompressJob expand { archive::CompressMode::Expand, m_folder, WorkArchive, WorkPicture, QString(),
+        m_folder };
+    QString error;
+    QImage image;
+    if (m_compress.run(expand, &error))
+        image = readImage(folder.filePath(WorkPicture));
+    // Whether the stored plan or this folder is at fault.
     if (image.isNull())
-        return std::nullopt;
+        return storedPlanIsSound(work, row.plan) ? Fetch::LocalFailure : Fetch::BadPlan;
     // The picture first, then its stamp: a copy without a current stamp is
     // fetched again.
     QFile::remove(picturePath(row.id));
     if (QFile::copy(folder.filePath(WorkPicture), picturePath(row.id)) && !row.ldate.isEmpty())
         writeStamp(row.id, row.ldate);
-    return PlanPicture { picturePath(row.id), image, true };
+    *out = PlanPicture { picturePath(row.id), image, true, false };
+    return Fetch::Done;
 }
 
 QString PlanCache::save(const QString& mapId, const QImage& picture, IServerClock& clock)
@@ -132,6 +175,7 @@ QString PlanCache::save(const QString& mapId, const QImage& picture, IServerCloc
         return QStringLiteral("Map not defined!");
     if (picture.isNull())
         return QStringLiteral("Floor Plan not defined!");
+    const BusyMark::Hold hold(m_busy);
     const std::optional<QString> stamp = clock.serverTime();
     if (!stamp)
         return QStringLiteral("Unable to get the time from the server!");
@@ -141,10 +185,11 @@ QString PlanCache::save(const QString& mapId, const QImage& picture, IServerCloc
     if (!picture.save(folder.filePath(WorkPicture), "BMP"))
         return QStringLiteral("Unable to write file (%1)").arg(folder.filePath(WorkPicture));
     QFile::remove(work);
-    archive::CompressStep compress(
-        { archive::CompressMode::Compress, m_folder, WorkArchive, WorkPicture, QString(), QString() }, m_translator);
-    if (!compress.run())
-        return compress.errorText();
+    const archive::CompressJob compress { archive::CompressMode::Compress, m_folder, WorkArchive, WorkPicture,
+        QString(), QString() };
+    QString error;
+    if (!m_compress.run(compress, &error))
+        return error.isEmpty() ? QStringLiteral("The floor plan was not saved!") : error;
     QFile f(work);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("Unable to open file (%1)").arg(work);

@@ -28,8 +28,10 @@
 #include "client/ui/ChangePinWindow.h"
 #include "client/ui/BeepToneOutput.h"
 #include "client/ui/ClientMainWindow.h"
+#include "archive/widgets/CompressFormRunner.h"
 #include "client/ui/FloorPlanEditorWindow.h"
 #include "client/ui/FloorPlanPanel.h"
+#include "client/ui/SavingNoteWindow.h"
 #include "client/ui/LiveMonitor.h"
 #include "client/monitor/MonitorAdapters.h"
 #include "client/ui/LoginWindow.h"
@@ -525,10 +527,14 @@ int runClient(int& argc, char** argv)
         monitor.setLoading(loading);
     });
     // The "Floor Plan" page: the plans of the map table, kept expanded in the program folder.
+    // Plans are expanded and compressed in the "Compress/Expand" window.
     floorplan::MapStore mapStore(module.database());
-    floorplan::PlanCache planCache(mapStore, folder, language.translator());
+    mapStore.setTranslator(language.translator());
+    archive::CompressFormRunner compressRunner(ui.dialogs(), language.translator(), &window);
+    floorplan::PlanCache planCache(mapStore, folder, compressRunner);
     floorplan::FloorPlanPage floorPage(mapStore, planCache);
     FloorPlanPanel floorPanel(floorPage);
+    floorPanel.setTranslator(language.translator());
     window.pages()->addTab(&floorPanel, language.translateText(QStringLiteral("Floor Plan")));
     live.setFloorPlan(&floorPanel);
     monitorRunning = [&live, &floorPanel](bool run) {
@@ -544,6 +550,9 @@ int runClient(int& argc, char** argv)
         floorplan::LinkServerClock clock(*l);
         floorplan::FloorPlanEditor editor(mapStore, planCache, boxes, kTitle);
         FloorPlanEditorWindow w(editor, mapStore, clock, ui, &window);
+        SavingNoteWindow savingNote(&w);
+        editor.setTranslator(language.translator());
+        editor.setSavingNote(&savingNote);
         ui.exec(w);
         floorPanel.refreshMaps();
     });

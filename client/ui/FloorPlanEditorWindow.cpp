@@ -1,6 +1,9 @@
 #include "client/ui/FloorPlanEditorWindow.h"
 
+#include "language/widgets/WindowTranslator.h"
+
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,6 +41,12 @@ void colourLabel(QLabel* label, bool selected)
     pal.setColor(QPalette::Window, selected ? Qt::red : Qt::blue);
     label->setPalette(pal);
     label->setAutoFillBackground(true);
+}
+
+// Captions that show data are left alone by window translation.
+void keepCaption(QWidget* w)
+{
+    w->setProperty(lang::TagProperty, lang::NoTranslationTag);
 }
 
 QDialogButtonBox* okCancel(QDialog* d)
@@ -95,27 +104,25 @@ QString SelectDoorDialog::chosen() const
     return row >= 0 && m_grid->item(row, 0) ? m_grid->item(row, 0)->text() : QString();
 }
 
-GetPlanFileDialog::GetPlanFileDialog(const QImage& current, QWidget* parent) :
+GetPlanFileDialog::GetPlanFileDialog(const QImage& current, const ui::WindowContext& ui, QWidget* parent) :
     QDialog(parent),
+    m_ui(ui),
     m_image(current),
     m_picture(new QLabel),
     m_frameMark(new QLabel(m_picture)),
-    m_size(new QLabel(this))
+    m_size(new QLabel(this)),
+    m_browse(new QPushButton(QStringLiteral("Browse .."), this))
 {
     setWindowTitle(QStringLiteral("Get Floor Plan File"));
+    keepCaption(m_size);
     m_frameMark->setStyleSheet(QStringLiteral("border: 2px dotted black; background: transparent;"));
     m_frameMark->installEventFilter(this);
-    auto* browse = new QPushButton(QStringLiteral("Browse .."), this);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path
-            = QFileDialog::getOpenFileName(this, windowTitle(), QString(), QStringLiteral("BMP Files (*.BMP *.bmp)"));
-        if (!path.isEmpty())
-            loadFile(path);
-    });
+    m_browse->setObjectName(QStringLiteral("Browse"));
+    connect(m_browse, &QPushButton::clicked, this, &GetPlanFileDialog::browse);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(m_picture);
     auto* top = new QHBoxLayout;
-    top->addWidget(browse);
+    top->addWidget(m_browse);
     top->addWidget(m_size, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -123,6 +130,18 @@ GetPlanFileDialog::GetPlanFileDialog(const QImage& current, QWidget* parent) :
     layout->addWidget(okCancel(this));
     resize(900, 600);
     showPicture();
+}
+
+void GetPlanFileDialog::browse()
+{
+    QFileDialog files(this, windowTitle(), QString(), QStringLiteral("BMP Files (*.BMP *.bmp)"));
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(QFileDialog::ExistingFile);
+    if (m_ui.exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return;
+    const QString path = files.selectedFiles().constFirst();
+    if (!loadFile(path))
+        m_ui.error(QStringLiteral("Unable to open file (%1)").arg(QDir::toNativeSeparators(path)));
 }
 
 bool GetPlanFileDialog::loadFile(const QString& path)
@@ -211,9 +230,11 @@ FloorPlanEditorWindow::FloorPlanEditorWindow(
         m_icons[i]->installEventFilter(this);
         m_icons[i]->hide();
         m_labels[i] = new QLabel(m_plan);
+        keepCaption(m_labels[i]);
         m_labels[i]->installEventFilter(this);
         m_labels[i]->hide();
     }
+    keepCaption(m_position);
 
     auto* buttons = new QVBoxLayout;
     const std::pair<const char*, void (FloorPlanEditorWindow::*)()> actions[] = {
@@ -335,7 +356,7 @@ void FloorPlanEditorWindow::getPlanFile()
 {
     if (!m_editor.map())
         return;
-    GetPlanFileDialog d(m_editor.picture(), this);
+    GetPlanFileDialog d(m_editor.picture(), m_ui, this);
     if (m_ui.exec(d) == QDialog::Accepted && m_editor.setPicture(d.picked()))
         drawPlan();
 }

@@ -44,10 +44,12 @@ private:
 };
 
 // "Get Floor Plan File": a bitmap and the 782 x 424 frame dragged over it.
+// "Browse .." opens its file dialog through the window context's runner.
 class GetPlanFileDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit GetPlanFileDialog(const QImage& current, QWidget* parent = nullptr);
+    GetPlanFileDialog(const QImage& current, const ui::WindowContext& ui, QWidget* parent = nullptr);
+    void browse();
     bool loadFile(const QString& path);
     void moveFrame(QPoint topLeft);
     QRect frame() const { return m_frame; }
@@ -60,12 +62,14 @@ protected:
 private:
     void showPicture();
 
+    ui::WindowContext m_ui;
     QImage m_image;
     QRect m_frame;
     QPoint m_grab;
     QLabel* m_picture;
     QLabel* m_frameMark;
     QLabel* m_size;
+    QPushButton* m_browse;
 };
 
 // "Configure Floor Plan": the map records, the plan with its door points

@@ -32,13 +32,14 @@ QPixmap doorFrame(int frame)
 FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent) :
     QWidget(parent),
     m_page(page),
+    m_mapIdLabel(new QLabel(QStringLiteral("Map ID"), this)),
     m_maps(new QComboBox(this)),
     m_description(new QLabel(this)),
     m_scroll(new QScrollArea(this)),
     m_plan(new QLabel)
 {
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Map ID"), this));
+    top->addWidget(m_mapIdLabel);
     top->addWidget(m_maps);
     using Step = floorplan::FloorPlanPage::Step;
     const std::pair<Step, const char*> steps[]
@@ -83,6 +84,13 @@ FloorPlanPanel::FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent) 
     });
 }
 
+void FloorPlanPanel::setTranslator(TextTranslator translate)
+{
+    m_translate = std::move(translate);
+    m_mapIdLabel->setText(tr(QStringLiteral("Map ID")));
+    redraw();
+}
+
 void FloorPlanPanel::refreshMaps()
 {
     m_filling = true;
@@ -100,7 +108,10 @@ void FloorPlanPanel::showMap(const QString& id)
 
 void FloorPlanPanel::alarmAt(const QString& doorName)
 {
-    if (m_page.alarmAt(doorName))
+    bool moved = m_page.alarmAt(doorName);
+    // An alarm that came while this plan was loaded.
+    moved = m_page.catchUp() || moved;
+    if (moved)
         redraw();
     else
         placePoints(); // the shown plan may hold the door
@@ -117,7 +128,7 @@ void FloorPlanPanel::redraw()
     const QImage& image = m_page.picture().image;
     if (image.isNull()) {
         m_plan->setPixmap(QPixmap());
-        m_plan->setText(QStringLiteral("No Map Installed"));
+        m_plan->setText(tr(QStringLiteral("No Map Installed")));
         m_plan->adjustSize();
     } else {
         m_plan->setText(QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/floorplan/FloorPlanPage.h"
+#include "common/MessageBoxes.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +25,10 @@ public:
 
     explicit FloorPlanPanel(floorplan::FloorPlanPage& page, QWidget* parent = nullptr);
 
+    // The page joins the main window after that was translated: its captions,
+    // and those set later, go through the translation given here.
+    void setTranslator(TextTranslator translate);
+
     // Which doors are in alarm (the door status table).
     void setDoorInAlarm(floorplan::FloorPlanPage::DoorInAlarm f) { m_inAlarm = std::move(f); }
 
@@ -40,6 +45,8 @@ public:
     QLabel* pointIcon(int index) const { return m_icons[std::size_t(index)]; }
     QLabel* pointLabel(int index) const { return m_labels[std::size_t(index)]; }
     QLabel* planLabel() const { return m_plan; }
+    QLabel* mapIdLabel() const { return m_mapIdLabel; }
+    QLabel* descriptionLabel() const { return m_description; }
     // The frame each point shows now: 0 normal, 1 alarm.
     int frameOf(int index) const { return m_frames[std::size_t(index)]; }
     bool blinking() const { return m_blink.isActive(); }
@@ -54,9 +61,12 @@ protected:
 private:
     void blinkTick();
     void placePoints();
+    QString tr(const QString& text) const { return m_translate ? m_translate(text) : text; }
 
     floorplan::FloorPlanPage& m_page;
     floorplan::FloorPlanPage::DoorInAlarm m_inAlarm;
+    TextTranslator m_translate;
+    QLabel* m_mapIdLabel;
     QComboBox* m_maps;
     QLabel* m_description;
     std::array<QToolButton*, 4> m_nav {};

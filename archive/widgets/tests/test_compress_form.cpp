@@ -1,5 +1,7 @@
 #include "archive/TZLBArchive.h"
+#include "archive/widgets/CompressFormRunner.h"
 #include "archive/widgets/TCompressForm.h"
+#include "common/widgets/DialogRunner.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
@@ -82,4 +84,47 @@ TEST(CompressForm, AFailedStepClosesWithTheFlagClear)
     EXPECT_EQ(form.errorText(), "Archive file not found");
     EXPECT_FALSE(QApplication::overrideCursor());
     gv::test::saveWindowShot(form, "compress_form_failed.png");
+}
+
+TEST(CompressForm, EscapeWaitsForTheStep)
+{
+    gv::test::TempDir dir;
+    dir.write("7.BMP", someBytes(200'000));
+    TCompressForm form;
+    form.compressMode = CompressMode::Compress;
+    form.workFolder = dir.path();
+    form.archiveName = "_FLRPLAN.zlb";
+    form.memberName = "7.BMP";
+    form.open(); // the step starts when the window is shown
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_TRUE(gv::test::waitFor([&] { return !form.isVisible(); }, 30000));
+    EXPECT_TRUE(form.completed()) << form.errorText().toStdString();
+}
+
+TEST(CompressFormRunner, RunsEachStepInTheWindowThroughTheDialogRunner)
+{
+    gv::test::TempDir dir;
+    const QByteArray plan = someBytes(50'000);
+    dir.write("FLRPLAN.BMP", plan);
+    QStringList titles;
+    bool execute = true;
+    gv::ui::FunctionDialogRunner dialogs([&](QDialog& d) {
+        titles << d.windowTitle();
+        return execute ? d.exec() : int(QDialog::Rejected);
+    });
+    CompressFormRunner runner(dialogs, [](const QString& s) { return s == "Compress/Expand" ? QStringLiteral("Packen") : s; });
+
+    QString error;
+    EXPECT_TRUE(runner.run({ CompressMode::Compress, dir.path(), "_FLRPLAN.zlb", "FLRPLAN.BMP", {}, {} }, &error));
+    EXPECT_TRUE(runner.run(
+        { CompressMode::Expand, dir.path(), "_FLRPLAN.zlb", "FLRPLAN.BMP", {}, dir.file("program") }, &error));
+    EXPECT_EQ(dir.read("program/FLRPLAN.BMP"), plan);
+    EXPECT_EQ(titles, (QStringList { "Packen", "Packen" }));
+
+    // A failed step, and a window that never ran, are failures.
+    EXPECT_FALSE(runner.run({ CompressMode::Expand, dir.path(), "NONE.zlb", "FLRPLAN.BMP", {}, dir.path() }, &error));
+    EXPECT_EQ(error, "Archive file not found");
+    execute = false;
+    EXPECT_FALSE(runner.run({ CompressMode::Compress, dir.path(), "_FLRPLAN.zlb", "FLRPLAN.BMP", {}, {} }, &error));
 }

@@ -1,6 +1,8 @@
 // Floor plans: the point rules, the map table, and each client's local copies
 // of the plans against the stored ones.
+#include "archive/CompressRunner.h"
 #include "client/floorplan/FloorPlanEditor.h"
+#include "client/floorplan/FloorPlanPage.h"
 #include "client/floorplan/MapPoints.h"
 #include "client/floorplan/MapStore.h"
 #include "client/floorplan/PlanCache.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+
+#include <map>
 
 namespace gv::client::floorplan {
 namespace {
@@ -116,6 +120,39 @@ protected:
 struct FixedClock final : IServerClock {
     std::optional<QString> stamp;
     std::optional<QString> serverTime() override { return stamp; }
+};
+
+// The compress step of a test: each job is recorded, then run without a
+// window, or failed (the window closed with Completed clear) when told.
+struct RecordingCompress final : archive::ICompressRunner {
+    std::vector<archive::CompressJob> jobs;
+    int failNext = 0;
+    std::function<void()> meanwhile; // what else happens while the window is up
+
+    bool run(const archive::CompressJob& job, QString* error) override
+    {
+        jobs.push_back(job);
+        if (meanwhile)
+            meanwhile();
+        if (failNext > 0) {
+            --failNext;
+            return false;
+        }
+        return archive::directCompressRunner().run(job, error);
+    }
+};
+
+struct RecordingNote final : ISavingNote {
+    std::function<bool()> busy;
+    QStringList shown;
+    std::vector<bool> busyWhenShown;
+    int hidden = 0;
+    void show(const QString& text) override
+    {
+        shown << text;
+        busyWhenShown.push_back(busy && busy());
+    }
+    void hide() override { ++hidden; }
 };
 
 TEST_P(FloorPlanTest, MapRecordsAndPoints)
@@ -333,6 +370,167 @@ TEST_P(FloorPlanTest, TheEditorsRulesAndMessages)
     EXPECT_FALSE(store->read("M1"));
     EXPECT_FALSE(QFile::exists(cache.picturePath("M1")));
     EXPECT_FALSE(QFile::exists(cache.stampPath("M1")));
+}
+
+TEST_P(FloorPlanTest, PlansAreSavedAndFetchedThroughTheCompressStep)
+{
+    gv::test::TempDir a, b;
+    RecordingCompress saverSteps, readerSteps;
+    PlanCache saver(*store, a.path(), saverSteps), reader(*store, b.path(), readerSteps);
+    store->addMap("M1", "Plan");
+    FixedClock clock;
+    clock.stamp = "20040309090000";
+    ASSERT_EQ(saver.save("M1", picture(64, 48, qRgb(0, 255, 0)), clock), "");
+    ASSERT_EQ(saverSteps.jobs.size(), 1u);
+    const archive::CompressJob& packed = saverSteps.jobs[0];
+    EXPECT_EQ(packed.mode, archive::CompressMode::Compress);
+    EXPECT_EQ(packed.workFolder, a.path());
+    EXPECT_EQ(packed.archiveName, "_FLRPLAN.zlb");
+    EXPECT_EQ(packed.memberName, "FLRPLAN.BMP");
+    const MapRow saved = *store->read("M1");
+
+    // A step that does not complete stores nothing.
+    saverSteps.failNext = 1;
+    clock.stamp = "20040309101500";
+    EXPECT_EQ(saver.save("M1", picture(20, 20, qRgb(1, 1, 1)), clock), "The floor plan was not saved!");
+    EXPECT_EQ(store->read("M1")->ldate, saved.ldate);
+    EXPECT_EQ(store->read("M1")->plan, saved.plan);
+    EXPECT_EQ(saver.stampOf("M1"), "20040309090000");
+
+    // An expansion that fails here, of a sound stored plan, keeps the plan
+    // for the next try.
+    readerSteps.failNext = 1;
+    EXPECT_TRUE(reader.load("M1").image.isNull());
+    ASSERT_EQ(readerSteps.jobs.size(), 1u);
+    const archive::CompressJob& unpacked = readerSteps.jobs[0];
+    EXPECT_EQ(unpacked.mode, archive::CompressMode::Expand);
+    EXPECT_EQ(unpacked.workFolder, b.path());
+    EXPECT_EQ(unpacked.expandFolder, b.path());
+    EXPECT_EQ(unpacked.memberName, "FLRPLAN.BMP");
+    EXPECT_EQ(store->read("M1")->plan, saved.plan);
+    EXPECT_FALSE(QFile::exists(reader.stampPath("M1")));
+
+    const PlanPicture fetched = reader.load("M1");
+    EXPECT_TRUE(fetched.fetched);
+    EXPECT_EQ(fetched.image.size(), QSize(64, 48));
+    EXPECT_EQ(readerSteps.jobs.size(), 2u);
+    EXPECT_FALSE(reader.load("M1").fetched); // the local copy: no step
+    EXPECT_EQ(readerSteps.jobs.size(), 2u);
+
+    // A stored plan the step cannot expand is cleared from its row.
+    QByteArray broken = saved.plan;
+    broken[broken.size() / 2] = char(broken[broken.size() / 2] ^ 0x5a);
+    rawRow("BROKEN", "20040309101500", broken);
+    EXPECT_TRUE(reader.load("BROKEN").image.isNull());
+    EXPECT_EQ(readerSteps.jobs.size(), 3u);
+    EXPECT_TRUE(store->read("BROKEN")->plan.isEmpty());
+}
+
+TEST_P(FloorPlanTest, TheBusyMarkKeepsLoadsOutWhileAPlanIsLoadedSavedOrAPointStored)
+{
+    gv::test::TempDir a;
+    RecordingCompress steps;
+    PlanCache cache(*store, a.path(), steps);
+    gv::test::RecordingMessageBoxes boxes;
+    FloorPlanEditor editor(*store, cache, boxes, "Gardova Client");
+    FloorPlanPage page(*store, cache);
+    store->addMap("M1", "One");
+    store->addMap("M2", "Two");
+    FixedClock clock;
+    clock.stamp = "20261213120000";
+    ASSERT_EQ(cache.save("M2", picture(40, 30, qRgb(7, 7, 7)), clock), "");
+    ASSERT_TRUE(page.showMap("M2"));
+    ASSERT_TRUE(editor.selectMap("M1"));
+    steps.jobs.clear();
+
+    // An alarm's load while the "Compress/Expand" window of a save is up.
+    store->addMap("M3", "Three");
+    MapRow three = *store->read("M3");
+    QString error;
+    three.points.addDoor("LOBBY", &error);
+    ASSERT_TRUE(store->storePoints("M3", three.description, three.points));
+    PlanPicture nested;
+    bool shown = true, selected = true, jumped = true;
+    steps.meanwhile = [&] {
+        nested = cache.load("M2");
+        shown = page.showMap("M1");
+        selected = editor.selectMap("M2");
+        jumped = page.alarmAt("LOBBY");
+    };
+    ASSERT_EQ(cache.save("M1", picture(50, 40, qRgb(9, 9, 9)), clock), "");
+    EXPECT_TRUE(nested.refused);
+    EXPECT_TRUE(nested.image.isNull());
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(selected);
+    EXPECT_FALSE(jumped);
+    EXPECT_EQ(page.current()->id, "M2"); // nothing changed
+    EXPECT_EQ(editor.map()->id, "M1");
+    EXPECT_EQ(steps.jobs.size(), 1u); // the save's step only
+    // The alarm's jump is made afterwards, once.
+    EXPECT_TRUE(page.catchUp());
+    EXPECT_EQ(page.current()->id, "M3");
+    EXPECT_FALSE(page.catchUp());
+    ASSERT_TRUE(page.showMap("M2"));
+
+    // And while a plan is fetched.
+    QFile::remove(cache.stampPath("M2"));
+    steps.jobs.clear();
+    nested = {};
+    shown = selected = jumped = true;
+    const PlanPicture fetched = cache.load("M2");
+    EXPECT_TRUE(fetched.fetched);
+    EXPECT_TRUE(nested.refused);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(steps.jobs.size(), 1u);
+    steps.meanwhile = nullptr;
+    // Refreshing the list shows the first map, then the waiting alarm's.
+    EXPECT_FALSE(jumped);
+    EXPECT_EQ(page.refreshMapList(), (QStringList { "M1", "M2", "M3" }));
+    EXPECT_EQ(page.current()->id, "M3");
+    ASSERT_TRUE(page.showMap("M2"));
+    EXPECT_FALSE(page.catchUp());
+
+    // A point store shows "Saving n" (translated) with the mark set.
+    RecordingNote note;
+    note.busy = [&] { return cache.busy(); };
+    editor.setTranslator([](const QString& t) { return t == "Saving" ? QStringLiteral("Speichern") : t; });
+    editor.setSavingNote(&note);
+    ASSERT_TRUE(editor.selectMap("M1"));
+    ASSERT_TRUE(editor.addDoorPoint(true, "FRONT"));
+    ASSERT_TRUE(editor.addDoorPoint(true, "BACK"));
+    EXPECT_EQ(note.shown, (QStringList { "Speichern 1", "Speichern 2" }));
+    EXPECT_EQ(note.busyWhenShown, (std::vector<bool> { true, true }));
+    EXPECT_EQ(note.hidden, 2);
+    EXPECT_FALSE(cache.busy());
+    EXPECT_TRUE(page.showMap("M1"));
+    EXPECT_EQ(savingText(15), "Saving 15");
+}
+
+// Messages put together from texts and values translate each text.
+TEST_P(FloorPlanTest, ComposedMessagesAreTranslatedPartByPart)
+{
+    const std::map<QString, QString> table { { "MapID", "Plan-Nr." }, { "already exists!", "gibt es schon!" },
+        { "There are already", "Es gibt schon" }, { "(Maximum) of Points on this map", "(Höchstzahl) Punkte" } };
+    const TextTranslator translate = [&](const QString& t) {
+        const auto it = table.find(t);
+        return it == table.end() ? t : it->second;
+    };
+    store->setTranslator(translate);
+    gv::test::TempDir a;
+    PlanCache cache(*store, a.path());
+    gv::test::RecordingMessageBoxes boxes;
+    FloorPlanEditor editor(*store, cache, boxes, "Gardova Client");
+    editor.setTranslator(translate);
+
+    ASSERT_EQ(editor.addMap("M1", "One"), "");
+    EXPECT_EQ(editor.addMap(" M1 ", "Again"), "Plan-Nr. [M1] gibt es schon!");
+    EXPECT_EQ(editor.addMap("a/b", "Bad"), "Plan-Nr. [a/b] cannot name a file!");
+    ASSERT_TRUE(editor.selectMap("M1"));
+    for (int i = 0; i < PointCount; ++i)
+        ASSERT_TRUE(editor.addDoorPoint(true, QStringLiteral("D%1").arg(i)));
+    EXPECT_FALSE(editor.addDoorPoint(true, "D99"));
+    EXPECT_EQ(boxes.last().text, "Es gibt schon 15 (Höchstzahl) Punkte");
 }
 
 GV_ON_BOTH_ENGINES(FloorPlanTest);

@@ -1,8 +1,15 @@
-// "Configure Floor Plan": a map record, a picture taken through the frame of
-// "Get Floor Plan File", a door point chosen in "Select Door", dragged and
-// stored, and the save.
+// "Configure Floor Plan": a map record, a picture browsed for and taken
+// through the frame of "Get Floor Plan File", a door point chosen in "Select
+// Door", dragged and stored, the save and the load through the
+// "Compress/Expand" window, and the captions in another language.
+#include "archive/widgets/CompressFormRunner.h"
+#include "archive/widgets/TCompressForm.h"
 #include "client/floorplan/FloorPlanEditor.h"
 #include "client/ui/FloorPlanEditorWindow.h"
+#include "client/ui/SavingNoteWindow.h"
+#include "language/TTSLEngine.h"
+#include "language/tests/LanguageFixture.h"
+#include "language/widgets/WindowTranslator.h"
 
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
@@ -13,6 +20,7 @@
 #include "testsupport/WindowShot.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,6 +35,24 @@ using namespace floorplan;
 struct StampClock final : IServerClock {
     std::optional<QString> serverTime() override { return QStringLiteral("20040309101500"); }
 };
+
+// A step of the dialog runner: "Browse .." picks the file.
+gv::test::ScriptedDialogs::Step pickFile(const QString& path)
+{
+    return [path](QDialog& d) {
+        auto& files = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(files.nameFilters(), QStringList { "BMP Files (*.BMP *.bmp)" });
+        files.selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
+// A step that runs the "Compress/Expand" window as the program does.
+int runCompressWindow(QDialog& d)
+{
+    EXPECT_NE(dynamic_cast<archive::TCompressForm*>(&d), nullptr);
+    return d.exec();
+}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
@@ -64,11 +90,15 @@ TEST_P(FloorPlanEditorTest, AMapItsPictureAndADraggedDoorPoint)
     const QString bmp = folder.file("building.bmp");
     ASSERT_TRUE(big.save(bmp, "BMP"));
 
+    const QString notBitmap = folder.file("notes.bmp");
+    folder.write("notes.bmp", "not a picture");
+
     MapStore store(db());
-    PlanCache cache(store, folder.path());
     gv::test::RecordingMessageBoxes boxes;
     gv::test::ScriptedDialogs dialogs;
     const ui::WindowContext context(boxes, QStringLiteral("Gardova Client"), dialogs);
+    archive::CompressFormRunner compress(dialogs);
+    PlanCache cache(store, folder.path(), compress);
     FloorPlanEditor editor(store, cache, boxes, context.title());
     StampClock clock;
     FloorPlanEditorWindow w(editor, store, clock, context);
@@ -89,14 +119,21 @@ TEST_P(FloorPlanEditorTest, AMapItsPictureAndADraggedDoorPoint)
     ASSERT_EQ(w.maps()->rowCount(), 1);
     EXPECT_EQ(w.maps()->item(0, 0)->text(), "LEVEL2");
 
+    // "Browse ..": a file that is no picture, then the bitmap.
     dialogs.steps.push_back([&](QDialog& d) {
         auto& get = dynamic_cast<GetPlanFileDialog&>(d);
-        EXPECT_TRUE(get.loadFile(bmp));
+        auto* browse = get.findChild<QPushButton*>("Browse");
+        browse->click();
+        EXPECT_EQ(boxes.last().text, "Unable to open file (" + QDir::toNativeSeparators(notBitmap) + ")");
+        EXPECT_EQ(get.sizeLabel()->text(), "W[000]:H[000]");
+        browse->click();
         EXPECT_EQ(get.sizeLabel()->text(), "W[1000]:H[600]");
         get.moveFrame(QPoint(900, 20)); // held on the picture
         EXPECT_EQ(get.frame(), QRect(218, 20, 782, 424));
         return int(QDialog::Accepted);
     });
+    dialogs.steps.push_back(pickFile(notBitmap));
+    dialogs.steps.push_back(pickFile(bmp));
     w.button("&Get Floor Plan File")->click();
     ASSERT_EQ(editor.picture().size(), QSize(782, 424));
 
@@ -121,11 +158,95 @@ TEST_P(FloorPlanEditorTest, AMapItsPictureAndADraggedDoorPoint)
     EXPECT_EQ(store.read("LEVEL2")->points.points[0].x, 150);
     EXPECT_EQ(store.read("LEVEL2")->points.points[0].y, 70);
 
+    // The save compresses in the "Compress/Expand" window.
     boxes.answerNext(true);
+    dialogs.steps.push_back(runCompressWindow);
     w.button("&Save This Floor Plan")->click();
+    EXPECT_EQ(dialogs.opened.last(), "Compress/Expand");
     EXPECT_EQ(store.read("LEVEL2")->ldate, "20040309101500");
     EXPECT_FALSE(store.read("LEVEL2")->plan.isEmpty());
     gv::test::saveWindowShot(w, "configure_floor_plan.png");
+
+    // Another client expands it in the window when the map is selected; a
+    // window that does not complete shows no plan and keeps the stored one.
+    gv::test::TempDir other;
+    PlanCache otherCache(store, other.path(), compress);
+    FloorPlanEditor otherEditor(store, otherCache, boxes, context.title());
+    const QByteArray stored = store.read("LEVEL2")->plan;
+    FloorPlanEditorWindow cancelled(otherEditor, store, clock, context);
+    EXPECT_EQ(dialogs.opened.last(), "Compress/Expand");
+    EXPECT_TRUE(otherEditor.picture().isNull());
+    EXPECT_EQ(store.read("LEVEL2")->plan, stored);
+    dialogs.steps.push_back(runCompressWindow);
+    FloorPlanEditorWindow expanded(otherEditor, store, clock, context);
+    EXPECT_EQ(otherEditor.picture().size(), QSize(782, 424));
+    EXPECT_EQ(expanded.pointIcon(0)->pos(), QPoint(150, 70));
+    EXPECT_EQ(otherCache.stampOf("LEVEL2"), "20040309101500");
+}
+
+TEST_P(FloorPlanEditorTest, CaptionsFollowTheLanguageTable)
+{
+    lang::test::ProgramFolder folder;
+    folder.set("Main", "LMultiLanguage", "1");
+    folder.writeTable("LChinese",
+        { { "Configure Floor Plan", "Grundrisse" }, { "&Save This Floor Plan", "Plan &speichern" },
+            { "Browse ..", "Suchen .." }, { "Saving", "Speichern" }, { "Compress/Expand", "Packen" },
+            { "Expanding", "Entpacke" } });
+    lang::TTSLEngine engine(folder.path(), lang::ProgramKind::Client);
+    lang::WindowTranslationFilter translation(engine);
+    qApp->installEventFilter(&translation);
+
+    MapStore store(db());
+    ASSERT_EQ(store.addMap("M1", "Plan"), "");
+    QImage plan(500, 300, QImage::Format_RGB32);
+    plan.fill(qRgb(200, 200, 200));
+    StampClock clock;
+    gv::test::TempDir saver;
+    ASSERT_EQ(PlanCache(store, saver.path()).save("M1", plan, clock), "");
+
+    gv::test::RecordingMessageBoxes boxes;
+    gv::test::ScriptedDialogs dialogs;
+    const ui::WindowContext context(boxes, QStringLiteral("Gardova Client"), dialogs);
+    archive::CompressFormRunner compress(dialogs, engine.translator());
+    PlanCache cache(store, folder.path(), compress);
+    FloorPlanEditor editor(store, cache, boxes, context.title());
+    QString compressTitle, compressTop;
+    dialogs.steps.push_back([&](QDialog& d) {
+        const int result = d.exec();
+        compressTitle = d.windowTitle();
+        compressTop = dynamic_cast<archive::TCompressForm&>(d).topMsg()->text();
+        return result;
+    });
+    FloorPlanEditorWindow w(editor, store, clock, context);
+    SavingNoteWindow note(&w);
+    editor.setTranslator(engine.translator());
+    editor.setSavingNote(&note);
+    w.show();
+    EXPECT_EQ(compressTitle, "Packen");
+    EXPECT_EQ(compressTop, "Entpacke FLRPLAN.BMP From _FLRPLAN.zlb to ");
+    EXPECT_EQ(w.windowTitle(), "Grundrisse");
+    EXPECT_EQ(w.button("&Save This Floor Plan")->text(), "Plan &speichern");
+
+    QString browseText;
+    dialogs.steps.push_back([&](QDialog& d) {
+        d.show(); // translated when shown
+        browseText = d.findChild<QPushButton*>("Browse")->text();
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    w.button("&Get Floor Plan File")->click();
+    EXPECT_EQ(browseText, "Suchen ..");
+
+    dialogs.steps.push_back([](QDialog& d) {
+        dynamic_cast<SelectDoorDialog&>(d).grid()->setCurrentCell(0, 0);
+        return int(QDialog::Accepted);
+    });
+    w.button("Add Door Point To This Floor Plan")->click();
+    EXPECT_EQ(note.textLabel()->text(), "Speichern 1");
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_FALSE(cache.busy());
+    gv::test::saveWindowShot(w, "configure_floor_plan_translated.png");
+    qApp->removeEventFilter(&translation);
 }
 
 GV_ON_BOTH_ENGINES(FloorPlanEditorTest);

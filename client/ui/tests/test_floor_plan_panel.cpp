@@ -2,6 +2,8 @@
 // plan and makes its point blink; the acknowledgement redraws it still.
 #include "client/floorplan/FloorPlanPage.h"
 #include "client/ui/FloorPlanPanel.h"
+#include "language/TTSLEngine.h"
+#include "language/tests/LanguageFixture.h"
 
 #include "common/db/Schema.h"
 #include "testsupport/EngineFixture.h"
@@ -103,6 +105,35 @@ TEST_P(FloorPlanPanelTest, AnAlarmAtADoorJumpsToItsPlanAndBlinks)
     panel.alarmAt("BACK");
     EXPECT_EQ(panel.mapList()->currentText(), "GROUND");
     EXPECT_FALSE(panel.blinking());
+}
+
+// The page joins the main window after that was translated: it translates
+// its own captions, also those it sets later.
+TEST_P(FloorPlanPanelTest, CaptionsFollowTheLanguageTable)
+{
+    lang::test::ProgramFolder folder;
+    folder.set("Main", "LMultiLanguage", "1");
+    folder.writeTable("LChinese", { { "Map ID", "Plan-Nr." }, { "No Map Installed", "Kein Plan" } });
+    lang::TTSLEngine engine(folder.path(), lang::ProgramKind::Client);
+    ASSERT_TRUE(engine.prepareWindow()); // the main window's translation found the table
+
+    MapStore store(db());
+    PlanCache cache(store, folder.path());
+    FloorPlanPage page(store, cache);
+    FloorPlanPanel panel(page);
+    panel.setTranslator(engine.translator());
+    EXPECT_EQ(panel.mapIdLabel()->text(), "Plan-Nr.");
+    EXPECT_EQ(panel.planLabel()->text(), "Kein Plan");
+
+    ASSERT_EQ(store.addMap("GROUND", "Ground floor"), "");
+    StampClock clock;
+    ASSERT_EQ(cache.save("GROUND", plan(300, 200, qRgb(200, 200, 200)), clock), "");
+    panel.refreshMaps();
+    EXPECT_TRUE(panel.planLabel()->text().isEmpty());
+    store.clearPlan("GROUND");
+    cache.forget("GROUND");
+    panel.refreshMaps();
+    EXPECT_EQ(panel.planLabel()->text(), "Kein Plan");
 }
 
 GV_ON_BOTH_ENGINES(FloorPlanPanelTest);
