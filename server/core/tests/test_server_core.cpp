@@ -185,7 +185,7 @@ TEST_F(CoreFixture, ShutdownRecordsShThenSjAndWritesEveryQueuedRecord)
 
     EXPECT_TRUE(core->shutdown());
     EXPECT_EQ(core->storeQueue().size(), 0u);
-    EXPECT_EQ(QFileInfo(core->spillPath()).size(), 0);
+    EXPECT_EQ(store::TStoreJournal(core->spillPath()).size(), 0u) << "nothing left in the journal";
     const QStringList rows = dailyRows(core->logFolder());
     EXPECT_EQ(rows.value(0), u"SI:");
     EXPECT_TRUE(rows.contains(u"C0:100007"));
@@ -238,7 +238,7 @@ TEST(CoreFiles, AFreshProgramFolderAndItsFilesAreOwnerOnly)
          it.hasNext();)
         check(it.next());
     // The ones that matter are there: the database, the INI files, the connection list, a daily file.
-    for (const char* must : {"Gardova.db", "GVCSSVR.INI", "CServer.DBF", "Log", "Export", "StoreQueue.spl"})
+    for (const char* must : {"Gardova.db", "GVCSSVR.INI", "CServer.DBF", "Log", "Export", "StoreQueue.jnl"})
         EXPECT_TRUE(seen.contains(QLatin1String(must))) << must << ": " << seen.join(u' ').toStdString();
     EXPECT_FALSE(seen.filter(QStringLiteral("Log/Tr")).isEmpty()) << seen.join(u' ').toStdString();
     EXPECT_TRUE(open.isEmpty()) << open.join(u", ").toStdString();
