@@ -490,12 +490,25 @@ int TCommSys::pollPass(int bus)
             const std::int32_t next = reply.nextSequence.value_or(c.nextSequence);
             const bool journaled =
                 reply.accepted && m_journal && (!reply.events.empty() || c.isDown() || next != c.nextSequence);
-            if (journaled) {
+            // A reply cut short by an exception leaves nothing held back for the next one.
+            struct Abandon {
+                IPollJournal* journal;
+                ~Abandon()
+                {
+                    if (journal)
+                        journal->abandonReply();
+                }
+            } abandon{journaled ? m_journal : nullptr};
+            if (journaled)
                 m_journal->beginReply();
+            if (reply.accepted) {
                 for (const ControllerEvent& e : reply.events)
                     m_builder.add(eventTransaction(e, bus, unit));
                 if (c.isDown())
                     addTransaction(QStringLiteral("SL"), bus, unit);
+            }
+            if (journaled) {
+                abandon.journal = nullptr;
                 if (!m_journal->commitReply(bus, unit, next)) {
                     reply.accepted = false;
                     if (!m_journalFailing && m_onError)
@@ -504,11 +517,6 @@ int TCommSys::pollPass(int bus)
                 } else {
                     m_journalFailing = false;
                 }
-            } else if (reply.accepted) {
-                for (const ControllerEvent& e : reply.events)
-                    m_builder.add(eventTransaction(e, bus, unit));
-                if (c.isDown())
-                    addTransaction(QStringLiteral("SL"), bus, unit);
             }
             if (reply.accepted) {
                 c.failureCount = 0;

@@ -38,6 +38,8 @@ public:
     virtual void beginReply() = 0;
     // Keeps them with the number; false: neither is kept (nor stored).
     virtual bool commitReply(int bus, int unit, std::int32_t nextSequence) = 0;
+    // Drops what the thread built since beginReply (the reply was cut short).
+    virtual void abandonReply() = 0;
 };
 
 // The communication module: one poll thread and one clock thread per bus,

@@ -44,6 +44,13 @@ void TransStoreQueue::beginGroup()
         m_groups.emplace_back(std::this_thread::get_id(), std::vector<TTransRecord>{});
 }
 
+void TransStoreQueue::dropGroup()
+{
+    std::lock_guard lock(m_mutex);
+    const auto me = std::this_thread::get_id();
+    std::erase_if(m_groups, [&](const auto& g) { return g.first == me; });
+}
+
 bool TransStoreQueue::commitGroup(const QByteArray& key, const QByteArray& value)
 {
     {

@@ -83,6 +83,8 @@ public:
     // journal could not keep them: they are then dropped, not queued. Without
     // a journal they are queued in memory and it is true.
     bool commitGroup(const QByteArray& key, const QByteArray& value);
+    // Drops the calling thread's held records, if any; its puts are queued again.
+    void dropGroup();
 
     // Queued and not yet taken.
     std::size_t size() const;

@@ -19,6 +19,7 @@ public:
 
     void beginReply() override { m_queue.beginGroup(); }
     bool commitReply(int bus, int unit, std::int32_t nextSequence) override;
+    void abandonReply() override { m_queue.dropGroup(); }
 
     // The note key of a unit: "unit BB UU".
     static QByteArray unitKey(int bus, int unit);

@@ -224,6 +224,15 @@ TEST(StoreJournal, AGroupIsTakenOnlyOnceCommittedAndNotAtAllWhenTheJournalRefuse
     EXPECT_EQ(cardsIn(j), cards);
     EXPECT_EQ(j.notes().at("00 05"), QByteArray("0003"));
 
+    // A reply cut short: what it built is dropped, and the thread's next record is queued as usual.
+    q.beginGroup();
+    ASSERT_TRUE(q.put(numbered(7)));
+    q.dropGroup();
+    ASSERT_TRUE(q.put(numbered(8)));
+    taken.clear();
+    q.takeAll(taken);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.front().cardNo.str(), QStringLiteral("000008"));
 }
 
 namespace {

@@ -46,6 +46,7 @@ public:
     std::map<std::pair<int, int>, std::int32_t> kept;
 
     void beginReply() override { m_queue.beginGroup(); }
+    void abandonReply() override { m_queue.dropGroup(); }
     bool commitReply(int bus, int unit, std::int32_t next) override
     {
         if (refuse) {
