@@ -381,6 +381,12 @@ bool TCommSys::waitWhileSuspended()
     return !m_closing.load();
 }
 
+void TCommSys::setResumeSequences(std::map<std::pair<int, int>, std::int32_t> next)
+{
+    std::lock_guard l(m_tableLock);
+    m_resume = std::move(next);
+}
+
 void TCommSys::addTransaction(const QString& code, int bus, int unit)
 {
     model::TransInput in;
@@ -439,6 +445,11 @@ int TCommSys::pollPass(int bus)
             down = c.isDown();
             if (down && downPolled)
                 continue;
+            if (const auto kept = m_resume.find({bus, unit}); kept != m_resume.end()) {
+                if (kept->second >= 0 && kept->second <= c.maxSequence)
+                    c.nextSequence = kept->second;
+                m_resume.erase(kept);
+            }
             if (c.nextSequence < 0 || c.nextSequence > c.maxSequence)
                 c.nextSequence = 0;
             digits = model::modelParams(c.model).sequenceDigits;
@@ -476,15 +487,41 @@ int TCommSys::pollPass(int bus)
         {
             std::lock_guard l(m_tableLock);
             model::TController& c = m_table.at(bus, unit);
+            const std::int32_t next = reply.nextSequence.value_or(c.nextSequence);
+            const bool journaled =
+                reply.accepted && m_journal && (!reply.events.empty() || c.isDown() || next != c.nextSequence);
+            // A reply cut short by an exception leaves nothing held back for the next one.
+            struct Abandon {
+                IPollJournal* journal;
+                ~Abandon()
+                {
+                    if (journal)
+                        journal->abandonReply();
+                }
+            } abandon{journaled ? m_journal : nullptr};
+            if (journaled)
+                m_journal->beginReply();
             if (reply.accepted) {
                 for (const ControllerEvent& e : reply.events)
                     m_builder.add(eventTransaction(e, bus, unit));
                 if (c.isDown())
                     addTransaction(QStringLiteral("SL"), bus, unit);
+            }
+            if (journaled) {
+                abandon.journal = nullptr;
+                if (!m_journal->commitReply(bus, unit, next)) {
+                    reply.accepted = false;
+                    if (!m_journalFailing && m_onError)
+                        m_onError(QStringLiteral("the store journal cannot be written; events stay in the units"));
+                    m_journalFailing = true;
+                } else {
+                    m_journalFailing = false;
+                }
+            }
+            if (reply.accepted) {
                 c.failureCount = 0;
                 c.skipCount = 0;
-                if (reply.nextSequence)
-                    c.nextSequence = *reply.nextSequence;
+                c.nextSequence = next;
             } else {
                 if (c.failureCount < model::DownFailureCount) {
                     if (c.failureCount < 0)

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,19 @@ class TransactionBuilder;
 }
 
 namespace gv::proto {
+
+// Keeps a poll reply's transactions and the unit's next sequence number on
+// the disk together, before the next poll confirms the events to the unit.
+class IPollJournal {
+public:
+    virtual ~IPollJournal() = default;
+    // The transactions the calling thread builds from now on belong to the reply.
+    virtual void beginReply() = 0;
+    // Keeps them with the number; false: neither is kept (nor stored).
+    virtual bool commitReply(int bus, int unit, std::int32_t nextSequence) = 0;
+    // Drops what the thread built since beginReply (the reply was cut short).
+    virtual void abandonReply() = 0;
+};
 
 // The communication module: one poll thread and one clock thread per bus,
 // the serial, TCP and datagram links, and the exchange that the poll, clock
@@ -96,6 +110,16 @@ public:
     // thread's body; also for benchmarks and tests while threads are not started).
     // Returns the number of units polled.
     int runPass(int bus);
+
+    // With a journal, a reply's events count as collected (the unit is asked
+    // for its next number) only once the journal kept them; a reply it cannot
+    // keep fails the poll, so the unit hands the same events out again.
+    // Set before polling starts; it must outlive the module.
+    void setPollJournal(IPollJournal* journal) { m_journal = journal; }
+    // Where an earlier run left each unit: its first poll asks for this
+    // number (when the unit's model has it) instead of the model's maximum,
+    // which confirms to the unit what that run kept.
+    void setResumeSequences(std::map<std::pair<int, int>, std::int32_t> next);
 
     void setScanIndicator(ScanIndicator f) { m_scan = std::move(f); }
     // Called on the thread that meets the error (a poll thread for a lost
@@ -175,6 +199,9 @@ private:
     bool m_shutDown = false;
     ScanIndicator m_scan;
     ErrorHandler m_onError;
+    IPollJournal* m_journal = nullptr;
+    bool m_journalFailing = false;                           // guarded by m_tableLock
+    std::map<std::pair<int, int>, std::int32_t> m_resume;  // guarded by m_tableLock
     std::atomic<std::uint64_t> m_exchanges{0};
     std::array<std::atomic<std::uint64_t>, BusCount> m_passes{};
 };

@@ -28,9 +28,63 @@ bool TransStoreQueue::tryPutLocked(const TTransRecord& record)
     return true;
 }
 
+std::vector<TTransRecord>* TransStoreQueue::groupOfThisThreadLocked()
+{
+    const auto me = std::this_thread::get_id();
+    for (auto& [thread, records] : m_groups)
+        if (thread == me)
+            return &records;
+    return nullptr;
+}
+
+void TransStoreQueue::beginGroup()
+{
+    std::lock_guard lock(m_mutex);
+    if (!groupOfThisThreadLocked())
+        m_groups.emplace_back(std::this_thread::get_id(), std::vector<TTransRecord>{});
+}
+
+void TransStoreQueue::dropGroup()
+{
+    std::lock_guard lock(m_mutex);
+    const auto me = std::this_thread::get_id();
+    std::erase_if(m_groups, [&](const auto& g) { return g.first == me; });
+}
+
+bool TransStoreQueue::commitGroup(const QByteArray& key, const QByteArray& value)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto me = std::this_thread::get_id();
+        const auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto& g) { return g.first == me; });
+        if (it == m_groups.end())
+            return false;
+        const std::vector<TTransRecord> records = std::move(it->second);
+        m_groups.erase(it);
+        if (m_spill) {
+            if (!m_spill->appendGroup(records, key, value))
+                return false;
+            for (const TTransRecord& r : records) {
+                if (m_journalOnly == 0 && m_memory.size() < m_capacity)
+                    m_memory.push_back({r, true});
+                else
+                    ++m_journalOnly;
+            }
+        } else {
+            for (const TTransRecord& r : records)
+                m_memory.push_back({r, false});
+        }
+    }
+    return true;
+}
+
 bool TransStoreQueue::put(const TTransRecord& record)
 {
     std::unique_lock lock(m_mutex);
+    if (auto* group = groupOfThisThreadLocked(); group && !m_closed) {
+        group->push_back(record);
+        return true;
+    }
     for (;;) {
         if (m_closed)
             return false;
@@ -43,6 +97,10 @@ bool TransStoreQueue::put(const TTransRecord& record)
 bool TransStoreQueue::tryPut(const TTransRecord& record)
 {
     std::lock_guard lock(m_mutex);
+    if (auto* group = groupOfThisThreadLocked(); group && !m_closed) {
+        group->push_back(record);
+        return true;
+    }
     return !m_closed && tryPutLocked(record);
 }
 

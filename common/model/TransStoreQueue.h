@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <QByteArray>
 
@@ -19,6 +21,18 @@ class IRecordSpill {
 public:
     virtual ~IRecordSpill() = default;
     virtual bool append(const TTransRecord& record) = 0;  // false: could not keep it
+    // Keeps the records and the note (a key and its newest value, kept past
+    // the records' release) together, or none of them. By default the records
+    // one by one and no note.
+    virtual bool appendGroup(const std::vector<TTransRecord>& records, const QByteArray& key, const QByteArray& value)
+    {
+        (void)key;
+        (void)value;
+        for (const TTransRecord& r : records)
+            if (!append(r))
+                return false;
+        return true;
+    }
     // Appends the records at [from, from + count) to out; false (out unchanged) on failure.
     virtual bool read(std::size_t from, std::size_t count, std::deque<TTransRecord>& out) = 0;
     // Drops the oldest count records and clears the mark, in one step.
@@ -61,6 +75,17 @@ public:
     bool setMark(const QByteArray& mark);
     QByteArray mark() const;
 
+    // Records the calling thread puts from now on are held back, not to be
+    // taken, until it commits them.
+    void beginGroup();
+    // Queues the held records after everything queued so far, in one journal
+    // write with the note (see IRecordSpill::appendGroup). False when the
+    // journal could not keep them: they are then dropped, not queued. Without
+    // a journal they are queued in memory and it is true.
+    bool commitGroup(const QByteArray& key, const QByteArray& value);
+    // Drops the calling thread's held records, if any; its puts are queued again.
+    void dropGroup();
+
     // Queued and not yet taken.
     std::size_t size() const;
     std::size_t capacity() const { return m_capacity; }
@@ -74,6 +99,7 @@ private:
     };
     bool tryPutLocked(const TTransRecord& record);
     bool loadFromJournalLocked(std::size_t count);
+    std::vector<TTransRecord>* groupOfThisThreadLocked();
 
     const std::size_t m_capacity;
     IRecordSpill* const m_spill;
@@ -85,6 +111,8 @@ private:
     std::size_t m_takenJournaled = 0;  // journal records before the first one not taken
     std::size_t m_unreleased = 0;      // confirmed, still in the journal
     bool m_closed = false;
+    // Records held back per thread between beginGroup and commitGroup.
+    std::vector<std::pair<std::thread::id, std::vector<TTransRecord>>> m_groups;
 };
 
 }  // namespace gv::model

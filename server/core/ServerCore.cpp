@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -48,6 +49,23 @@ TServerCore::~TServerCore()
 QString TServerCore::spillPath() const
 {
     return QDir(m_config.programFolder).filePath(QString::fromLatin1(SpillFileName));
+}
+
+// Records an older version left in its spill file go into the journal, with
+// the note of the batch it was writing; the old file is then removed.
+void TServerCore::takeOverOldSpill()
+{
+    const QString old = QDir(m_config.programFolder).filePath(QString::fromLatin1(OldSpillFileName));
+    if (!QFileInfo::exists(old) || !m_spill->isOpen() || m_spill->size() > 0)
+        return;
+    model::FileRecordSpill spill(old);
+    std::deque<model::TTransRecord> records;
+    if (!spill.isOpen() || !spill.read(0, spill.size(), records))
+        return;
+    if (!m_spill->appendGroup(std::vector<model::TTransRecord>(records.begin(), records.end()), {}, {}) ||
+        !m_spill->setMark(spill.mark()))
+        return;
+    QFile::remove(old);
 }
 
 void TServerCore::setToneOutput(server::IToneOutput* tones)
@@ -99,11 +117,18 @@ bool TServerCore::start(QString* error)
 
     m_errorLog = std::make_unique<TDebugLog>(folder.filePath(QStringLiteral("ERROR.LOG")), m_clock, errorLogFailedBox());
 
-    // Every queued record is kept in the spill file until it is in its daily
-    // file; records an earlier run left there are written first.
-    m_spill = std::make_unique<model::FileRecordSpill>(spillPath());
+    // Every queued record is kept in the journal until it is in its daily
+    // file; records an earlier run left there are written first. A poll
+    // reply's events go in with the unit's next number, and each unit is
+    // asked first for the number the journal kept.
+    m_spill = std::make_unique<store::TStoreJournal>(spillPath());
     if (!m_spill->isOpen())
-        message(QStringLiteral("Store spill file %1: %2").arg(spillPath(), m_spill->errorString()));
+        message(QStringLiteral("Store journal %1: %2").arg(spillPath(), m_spill->errorString()));
+    else if (m_spill->droppedAtOpen() > 0)
+        message(QStringLiteral("Store journal %1: %2 bytes of an unfinished last write dropped")
+                    .arg(spillPath())
+                    .arg(m_spill->droppedAtOpen()));
+    takeOverOldSpill();
     m_queue = std::make_unique<model::TransStoreQueue>(model::TransStoreQueue::DefaultCapacity,
                                                        m_spill->isOpen() ? m_spill.get() : nullptr);
     m_builder = std::make_unique<model::TransactionBuilder>(m_controllers, m_doors, m_cards, *m_queue, m_online,
@@ -141,6 +166,11 @@ bool TServerCore::start(QString* error)
         comm.timings = *m_config.timings;
     m_comm = std::make_unique<proto::TCommSys>(comm, m_controllers, *m_builder, m_clock);
     m_comm->setErrorHandler([this](const QString& e) { message(QStringLiteral("Controller link: ") + e); });
+    if (m_spill->isOpen()) {
+        m_pollJournal = std::make_unique<QueuePollJournal>(*m_queue);
+        m_comm->setPollJournal(m_pollJournal.get());
+        m_comm->setResumeSequences(QueuePollJournal::resumeSequences(m_spill->notes()));
+    }
     QString why;
     if (!m_comm->start(&why))
         message(QStringLiteral("Datagram link not open: ") + why);
@@ -160,6 +190,8 @@ bool TServerCore::start(QString* error)
         } else {
             m_feed = std::make_unique<TFeedServer>(m_feedQueue);
             m_feed->setAllowList(*allowed);
+            m_feedHistory = std::make_unique<TFeedHistory>(m_logFolder);
+            m_feed->setHistory(m_feedHistory.get());
             connect(m_feed.get(), &TFeedServer::logLine, this, [this](const QString& line) {
                 if (line.startsWith(QLatin1String("Refused ")))
                     message(QStringLiteral("Transaction feed: ") + line);

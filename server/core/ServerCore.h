@@ -25,7 +25,9 @@
 #include "server/monitor/Monitor.h"
 #include "server/session/ServerSession.h"
 #include "server/settings/ServerSettings.h"
+#include "server/store/StoreJournal.h"
 #include "server/store/TransactionStore.h"
+#include "server/core/QueuePollJournal.h"
 #include "server/core/CoreBindings.h"
 #include "server/core/CoreConfig.h"
 #include "server/core/CoreServices.h"
@@ -74,7 +76,10 @@ public:
     using MessageListener = std::function<void(const QString&)>;
     using BeeperListener = std::function<void(const server::TBeeper::Tick&)>;
 
-    static constexpr const char* SpillFileName = "StoreQueue.spl";
+    // The store queue's journal; records an older version left in its spill
+    // file are taken over at the start.
+    static constexpr const char* SpillFileName = "StoreQueue.jnl";
+    static constexpr const char* OldSpillFileName = "StoreQueue.spl";
 
     TServerCore(ServerCoreConfig config, IMessageBoxes& boxes, const IClock& clock = SystemClock::instance(),
                 QObject* parent = nullptr);
@@ -177,6 +182,7 @@ private:
     // The client allow-list and link key of the settings and options.
     void configureClientGuard(link::ClientManagerSettings& settings);
     void stopRebuild();
+    void takeOverOldSpill();
 
     ServerCoreConfig m_config;
     IMessageBoxes& m_boxes;
@@ -189,7 +195,8 @@ private:
 
     std::unique_ptr<server::TServerSettings> m_settings;
     std::unique_ptr<lang::TTSLEngine> m_lang;
-    std::unique_ptr<model::FileRecordSpill> m_spill;
+    std::unique_ptr<store::TStoreJournal> m_spill;
+    std::unique_ptr<QueuePollJournal> m_pollJournal;
     std::unique_ptr<model::TransStoreQueue> m_queue;
     proto::OnlineLineBuffer m_online;
     model::ControllerTable m_controllers;
@@ -202,6 +209,7 @@ private:
     std::unique_ptr<proto::TCommSys> m_comm;
     std::unique_ptr<TableReloader> m_reloader;
     TFeedQueue m_feedQueue;
+    std::unique_ptr<TFeedHistory> m_feedHistory;
     std::unique_ptr<TFeedServer> m_feed;
     DbSystemUsers m_users{m_source};
     attendance::rebuild::RebuildRequests m_rebuild;

@@ -171,16 +171,24 @@ bool TFeedServer::handleRequest(Connection& connection, const QByteArray& reques
     Q_EMIT logLine(QStringLiteral("R <<") + QString::fromLatin1(request));
     if (connection.dropped())
         return false;
-    if (!isFeedLineRequest(request))
+    std::optional<FeedPosition> resumeAfter;
+    if (m_history && isResumeRequest(request))
+        resumeAfter = parseResumeRequest(request);
+    if (!isFeedLineRequest(request) && !resumeAfter)
         return true;
     QTcpSocket& socket = connection.socket();
     if (socket.bytesToWrite() > MaxPendingBytesPerClient) {
         connection.drop();  // it stopped reading; a line taken for it would be lost
         return false;
     }
-    QByteArray reply = m_queue.take();
-    if (reply.isEmpty())
-        reply = NothingWaiting;
+    QByteArray reply;
+    if (resumeAfter) {
+        reply = m_history->answer(*resumeAfter);
+    } else {
+        reply = m_queue.take();
+        if (reply.isEmpty())
+            reply = NothingWaiting;
+    }
     socket.write(reply);
     Q_EMIT logLine(QStringLiteral("T >>") + QString::fromLatin1(reply));
     return !connection.dropped();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AllowList.h"
+#include "server/feed/FeedHistory.h"
 #include "server/feed/FeedQueue.h"
 
 #include <QHostAddress>
@@ -27,7 +28,8 @@ using TFeedAllowList = AllowList;
 // of unsent answers: a client that sends faster than it is answered, or
 // stops reading its answers, is disconnected; the others are not disturbed.
 // With an allow-list, a connection from any other address is closed at once
-// and logged ("Refused " + address).
+// and logged ("Refused " + address). With a history, a resume request
+// ("N" + day + line, see FeedHistory.h) is answered from the daily files.
 class TFeedServer : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ public:
     void stop();
     // Empty: every client is served.
     void setAllowList(TFeedAllowList allowed) { m_allowed = std::move(allowed); }
+    // Answers resume requests from it; without one they are not answered. It must outlive the server.
+    void setHistory(const TFeedHistory* history) { m_history = history; }
     bool isAllowed(const QHostAddress& peer) const;
     bool isActive() const;
     quint16 port() const;
@@ -77,6 +81,7 @@ private:
     std::vector<Connection*> m_connections;  // children of this object
     QString m_status;
     TFeedAllowList m_allowed;
+    const TFeedHistory* m_history = nullptr;
     QHostAddress m_address = QHostAddress(QHostAddress::Any);
 };
 

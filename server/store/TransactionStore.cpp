@@ -2,6 +2,7 @@
 
 #include "common/Dbf.h"
 #include "common/model/DailyFile.h"
+#include "server/store/StoreJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,6 +132,9 @@ int TTransactionStore::writeBatch(std::size_t size, const QDate& day)
             }
             table.close();
         }
+        // The rows are on the disk before the journal lets their records go.
+        syncToDisk(dailyFilePath(m_logFolder, day));
+        syncToDisk(m_logFolder);
         m_batch.reset();
         release(size);
         return rows;

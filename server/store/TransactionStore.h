@@ -18,7 +18,8 @@ namespace gv::store {
 // leaves the queue's journal only once it is in its file: before a batch goes
 // to a file, the journal's mark notes the file and its record count, so after
 // a failure part-way, or a kill, the file's count tells which records of the
-// batch are there and only the rest are written again. Records that cannot be
+// batch are there and only the rest are written again. A batch's file is
+// synced to the disk before its records leave the journal. Records that cannot be
 // written stay pending and are tried again at the next tick. A daily file that
 // is not a readable table of the daily layout is moved aside and a new one
 // started. Command outcomes ("D", "E", "F") are not written.

@@ -73,6 +73,6 @@ TEST(DamagedDailyFile, ServerMovesItAsideOnceAndStoresOnInANewFile)
         EXPECT_EQ(told, 1);
         const QString errorLog = QString::fromLatin1(dir.read(QStringLiteral("ERROR.LOG")));
         EXPECT_EQ(errorLog.count(QStringLiteral(".damaged-1")), 1) << errorLog.toStdString();
-        EXPECT_EQ(QFileInfo(core.spillPath()).size(), 0) << "nothing left unwritten";
+        EXPECT_EQ(store::TStoreJournal(core.spillPath()).size(), 0u) << "nothing left unwritten";
     }
 }

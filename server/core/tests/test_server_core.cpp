@@ -185,7 +185,7 @@ TEST_F(CoreFixture, ShutdownRecordsShThenSjAndWritesEveryQueuedRecord)
 
     EXPECT_TRUE(core->shutdown());
     EXPECT_EQ(core->storeQueue().size(), 0u);
-    EXPECT_EQ(QFileInfo(core->spillPath()).size(), 0);
+    EXPECT_EQ(store::TStoreJournal(core->spillPath()).size(), 0u) << "nothing left in the journal";
     const QStringList rows = dailyRows(core->logFolder());
     EXPECT_EQ(rows.value(0), u"SI:");
     EXPECT_TRUE(rows.contains(u"C0:100007"));
@@ -238,7 +238,7 @@ TEST(CoreFiles, AFreshProgramFolderAndItsFilesAreOwnerOnly)
          it.hasNext();)
         check(it.next());
     // The ones that matter are there: the database, the INI files, the connection list, a daily file.
-    for (const char* must : {"Gardova.db", "GVCSSVR.INI", "CServer.DBF", "Log", "Export", "StoreQueue.spl"})
+    for (const char* must : {"Gardova.db", "GVCSSVR.INI", "CServer.DBF", "Log", "Export", "StoreQueue.jnl"})
         EXPECT_TRUE(seen.contains(QLatin1String(must))) << must << ": " << seen.join(u' ').toStdString();
     EXPECT_FALSE(seen.filter(QStringLiteral("Log/Tr")).isEmpty()) << seen.join(u' ').toStdString();
     EXPECT_TRUE(open.isEmpty()) << open.join(u", ").toStdString();
@@ -343,4 +343,43 @@ TEST_F(CoreFixture, AnUnreadableLinkKeyFileKeepsTheClientLinksClosed)
               server::LoginOutcome::LoggedIn);
     EXPECT_FALSE(core->activate(BusPorts{}, &error));
     EXPECT_TRUE(error.contains(u"missing.key")) << error.toStdString();
+}
+
+// Records an older version left in its spill file are written once by the
+// first start with the journal; the old file is gone afterwards.
+TEST(CoreFiles, AnOlderSpillFileIsTakenOverAndWrittenOnce)
+{
+    gv::test::TempDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString old = QDir(folder).filePath(QString::fromLatin1(TServerCore::OldSpillFileName));
+    {
+        model::FileRecordSpill spill(old);
+        for (const char* card : {"000101", "000102", "000103"}) {
+            model::TTransRecord r;
+            r.date = QStringLiteral("2026/12/13");
+            r.time = QStringLiteral("08:00:00");
+            r.code = "C0";
+            r.cardNo = QString::fromLatin1(card);
+            ASSERT_TRUE(spill.append(r));
+        }
+    }
+    for (int start = 0; start < 2; ++start) {
+        gv::test::RecordingMessageBoxes boxes;
+        ServerCoreConfig c;
+        c.programFolder = folder;
+        c.link.bindAddress = QStringLiteral("127.0.0.1");
+        c.link.commandPort = 0;
+        c.link.transactionPort = 0;
+        c.feedPort = -1;
+        c.datagramLocalPorts = std::vector<int>{0};
+        c.datagramBindAddress = QStringLiteral("127.0.0.1");
+        TServerCore core(c, boxes);
+        ASSERT_TRUE(core.start());
+        ASSERT_TRUE(core.shutdown());
+    }
+    EXPECT_FALSE(QFileInfo::exists(old));
+    const QStringList rows = dailyRows(QDir(folder).filePath(QStringLiteral("Log")));
+    for (const char* card : {"000101", "000102", "000103"})
+        EXPECT_EQ(rows.count(QStringLiteral("C0:") + QString::fromLatin1(card)), 1) << card;
 }

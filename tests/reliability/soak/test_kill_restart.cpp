@@ -1,8 +1,9 @@
 // gvserver killed (SIGKILL) under load and started again on the same folder:
 // it starts despite the lock file of the killed one, goes on collecting, and
-// loses nothing: records not yet in the daily file when it was killed wait in
-// the spill file and are written at the restart. Events collected but not yet
-// confirmed come again after the restart.
+// loses nothing and stores nothing twice: records not yet in the daily file
+// when it was killed wait in the journal and are written at the restart, and
+// each unit is asked first for the number the journal kept, which confirms
+// the events collected but not yet confirmed instead of collecting them again.
 #include "Soak.h"
 
 #include <iostream>
@@ -166,7 +167,8 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
         lost += v.first - unique;
         EXPECT_LE(unique, v.first) << "no event made up";
     }
-    EXPECT_EQ(lost, 0) << "records queued before the kill are kept in the spill file";
+    EXPECT_EQ(lost, 0) << "records queued before the kill are kept in the journal";
+    EXPECT_EQ(duplicates, 0) << "events collected before the kill are not collected again";
     std::cout << "kill/restart: " << units << " controllers, " << generated << " events, " << stored
               << " stored, " << lost << " lost at the kill, " << duplicates << " collected twice" << std::endl;
 }
