@@ -32,6 +32,7 @@
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
 #include "client/ui/ReloadCardMemoryWindow.h"
+#include "client/ui/AttendanceMenu.h"
 #include "client/ui/ReportMenu.h"
 #include "client/ui/SendDataWindow.h"
 #include "client/ui/SingleInstance.h"
@@ -426,6 +427,13 @@ int runClient(int& argc, char** argv)
     // Report menu: listings and selections go to the preview.
     gv::reports::ReportPreviewViewer reportViewer(&window, ui, language.translator());
     addReportMenu(catalogue, module, [&links] { return links.link(); }, reportViewer, ui, &window);
+    addAttendanceMenu(
+        catalogue, module,
+        [&links](const QString& code, const QString& data, bool wait) {
+            link::ClientLink* l = links.link();
+            return l ? l->sendCommand(code, data, wait) : link::CommandReply{};
+        },
+        reportViewer, ui, &window);
     catalogue.add(QStringLiteral("Report/Open Saved Report"), [&] {
         gv::reports::openSavedReport(&window, ui, gv::reports::chooseSavedReport(&window, ui));
     });
