@@ -1,7 +1,14 @@
 #include "client/attendance/AttendanceCriteria.h"
 
 #include "client/reports/ReportSource.h"
+#include "common/CsvLine.h"
 #include "common/db/Database.h"
+#include "common/db/Query.h"
+#include "common/db/TextRows.h"
+
+#include <QSaveFile>
+
+#include <stdexcept>
 
 namespace gv::client::attendance {
 
@@ -43,6 +50,81 @@ void Conditions::equal(const char* column, const std::optional<QString>& v)
         return;
     parts << QStringLiteral("(%1 = ?)").arg(QLatin1String(column));
     binds << *v;
+}
+
+namespace {
+
+class ColumnLineSource final : public gv::reports::LineSource {
+public:
+    ColumnLineSource(db::Database& db, QString sql, QVariantList binds)
+        : m_db(db), m_sql(std::move(sql)), m_binds(std::move(binds))
+    {
+    }
+
+    std::optional<gv::reports::Line> next() override
+    {
+        if (!m_q) {
+            m_q = std::make_unique<db::Query>(m_db, m_sql);
+            for (int i = 0; i < m_binds.size(); ++i)
+                m_q->bind(i, m_binds[i]);
+            m_q->open();
+            m_columns = m_q->record().count();
+        } else {
+            m_q->next();
+        }
+        if (m_q->eof()) {
+            m_q->close();
+            return std::nullopt;
+        }
+        gv::reports::Line line;
+        line.cells.reserve(m_columns);
+        for (int i = 0; i < m_columns; ++i)
+            line.cells << m_q->value(i).toString().trimmed();
+        return line;
+    }
+
+private:
+    db::Database& m_db;
+    QString m_sql;
+    QVariantList m_binds;
+    std::unique_ptr<db::Query> m_q;
+    int m_columns = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<gv::reports::LineSource> columnLines(db::Database& db, const QString& sql, QVariantList binds)
+{
+    return std::make_shared<ColumnLineSource>(db, sql, std::move(binds));
+}
+
+qint64 writeCsv(db::Database& db, const QString& sql, const QVariantList& binds, const QString& path,
+                const std::function<void(qint64)>& progress)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(path, out.errorString()).toStdString());
+    QStringList values;
+    QByteArray buffer;
+    qint64 n = 0;
+    const qint64 rows = db::scanTextRows(db, sql, binds, [&](std::span<const QByteArrayView> v) {
+        values.clear();
+        for (const QByteArrayView& b : v)
+            values << QString::fromUtf8(b).trimmed();
+        buffer += csvLine(values);
+        buffer += kCsvLineEnd;
+        if (buffer.size() >= (1 << 16)) {
+            out.write(buffer);
+            buffer.clear();
+        }
+        if (progress)
+            progress(++n);
+        return true;
+    });
+    out.write(buffer);
+    if (!out.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
+    return rows;
 }
 
 }  // namespace gv::client::attendance

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "reports/Report.h"
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,5 +47,15 @@ struct Conditions {
     void equal(const char* column, const std::optional<QString>& v);
     QString joined() const { return parts.join(QStringLiteral(" AND ")); }
 };
+
+// Report lines of band 0, one per row of the statement: the selected columns
+// in order, trimmed; read through a forward-only cursor by position.
+std::shared_ptr<gv::reports::LineSource> columnLines(db::Database& db, const QString& sql, QVariantList binds);
+
+// Writes every row of the statement as one CSV line (values trimmed) to
+// path, beside and then renamed; progress(n) after row n. Returns the rows
+// written; throws std::runtime_error when the file cannot be written.
+qint64 writeCsv(db::Database& db, const QString& sql, const QVariantList& binds, const QString& path,
+                const std::function<void(qint64)>& progress);
 
 }  // namespace gv::client::attendance

@@ -5,9 +5,6 @@
 #include "common/db/Database.h"
 #include "common/db/Query.h"
 
-#include <QSaveFile>
-
-#include <stdexcept>
 
 namespace gv::client::attendance {
 
@@ -16,8 +13,10 @@ namespace {
 const char* const kOrders[] = {"CARDNO, T_DATE", "DEPT, CARDNO, T_DATE", "STAFF, CARDNO, T_DATE",
                                "NAME, CARDNO, T_DATE"};
 const char* const kTypeColumns[] = {"EARLYIN", "EARLYOUT", "LATEIN", "LATEOUT", "ICOMP", "ABSENT", "OT"};
-const char* const kCsvColumns[] = {"T_DATE", "TIMEIN", "TIMEOUT", "ATIMEIN", "ATIMEOUT", "CARDNO", "NAME",
-                                   "DEPT",   "JOB",    "OT",      "STATSTR", "WORKEDH",  "OTH"};
+const char* const kCsvColumns = "T_DATE, TIMEIN, TIMEOUT, ATIMEIN, ATIMEOUT, CARDNO, NAME, DEPT, JOB, OT, STATSTR, "
+                                "WORKEDH, OTH";
+const char* const kReportColumns = "STAFF, T_DATE, CARDNO, NAME, JOB, DEPT, TIMEIN, TIMEOUT, ATIMEIN, ATIMEOUT, "
+                                   "WORKEDH, OTH, STATSTR, REASONTIMEIN, REASONTIMEOUT, T_SHIFT";
 
 QString dayText(const QDate& d)
 {
@@ -67,11 +66,11 @@ QString TDailyAttendanceReport::orderBy() const
     return QLatin1String(kOrders[i]);
 }
 
-std::pair<QString, QVariantList> TDailyAttendanceReport::query(db::Database& db) const
+std::pair<QString, QVariantList> TDailyAttendanceReport::query(db::Database& db, const QString& columns) const
 {
     auto [where, binds] = conditions();
-    return {QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                .arg(db.tableName(QStringLiteral("CCTIMECS")), where, orderBy()),
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                .arg(columns, db.tableName(QStringLiteral("CCTIMECS")), where, orderBy()),
             binds};
 }
 
@@ -122,46 +121,16 @@ gv::reports::Report TDailyAttendanceReport::report(db::Database& db, const QDate
                     {"Work Hour", 5}, {"OT", 5},       {"Status", 20}, {"Reason In", 14}, {"Reason Out", 14},
                     {"Shift", 10}};
     r.bands.push_back(band);
-    auto [sql, binds] = query(db);
-    r.lines = reports::queryLines(db, sql, binds, [](const auto& f) -> std::optional<gv::reports::Line> {
-        return gv::reports::Line{0,
-                                 {f("STAFF"), f("T_DATE"), f("CARDNO"), f("NAME"), f("JOB"), f("DEPT"), f("TIMEIN"),
-                                  f("TIMEOUT"), f("ATIMEIN"), f("ATIMEOUT"), f("WORKEDH"), f("OTH"), f("STATSTR"),
-                                  f("REASONTIMEIN"), f("REASONTIMEOUT"), f("T_SHIFT")}};
-    });
+    auto [sql, binds] = query(db, QLatin1String(kReportColumns));
+    r.lines = columnLines(db, sql, binds);
     return r;
-}
-
-QByteArray TDailyAttendanceReport::csvRow(const std::function<QString(const QString&)>& field)
-{
-    QStringList values;
-    for (const char* c : kCsvColumns)
-        values << field(QLatin1String(c));
-    return csvLine(values) + kCsvLineEnd;
 }
 
 qint64 TDailyAttendanceReport::exportCsv(db::Database& db, const QString& path,
                                          const std::function<void(qint64)>& progress) const
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(path, out.errorString()).toStdString());
-    auto [sql, binds] = query(db);
-    db::Query q(db, sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bind(i, binds[i]);
-    qint64 rows = 0;
-    const auto field = [&q](const QString& c) { return q.fieldText(c).trimmed(); };
-    for (q.open(); !q.eof(); q.next()) {
-        out.write(csvRow(field));
-        if (progress)
-            progress(++rows);
-        else
-            ++rows;
-    }
-    if (!out.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-    return rows;
+    auto [sql, binds] = query(db, QLatin1String(kCsvColumns));
+    return writeCsv(db, sql, binds, path, progress);
 }
 
 ExportFieldHelp dailyExportFieldHelp()

@@ -41,7 +41,8 @@ public:
     // The conditions joined by " AND " and their values, all bound.
     std::pair<QString, QVariantList> conditions() const;
     QString orderBy() const;
-    std::pair<QString, QVariantList> query(db::Database& db) const;
+    // The statement selecting these columns (all by default) and its values.
+    std::pair<QString, QVariantList> query(db::Database& db, const QString& columns = QStringLiteral("*")) const;
     // True when the selection has a row ("P&repare").
     bool hasRows(db::Database& db) const;
 
@@ -49,8 +50,6 @@ public:
     std::vector<std::pair<QString, QString>> headerFields(const Translate& tr) const;
     gv::reports::Report report(db::Database& db, const QDate& printDate, const Translate& tr = {}) const;
 
-    // One CSV line (CR LF included) of the 13 export fields of a row given by column.
-    static QByteArray csvRow(const std::function<QString(const QString&)>& field);
     // Writes the selection to path (beside, then renamed); progress(n) after row n.
     // Returns the rows written; throws std::runtime_error when the file cannot be written.
     qint64 exportCsv(db::Database& db, const QString& path, const std::function<void(qint64)>& progress = {}) const;

@@ -16,9 +16,13 @@ namespace gv::client::attendance {
 namespace {
 
 const char* const kOrders[] = {"CARDNO", "DEPT", "STAFF", "NAME"};
-const char* const kCsvColumns[] = {"T_MONTH", "CARDNO",  "NAME",    "STAFF",   "JOB",     "DEPT",
-                                   "EICOUNT", "EOCOUNT", "LICOUNT", "LOCOUNT", "ICCOUNT", "ABCOUNT",
-                                   "NWCOUNT", "OTCOUNT", "TOTALWH", "TOTALOT"};
+const char* const kCsvColumns = "T_MONTH, CARDNO, NAME, STAFF, JOB, DEPT, EICOUNT, EOCOUNT, LICOUNT, LOCOUNT, "
+                                "ICCOUNT, ABCOUNT, NWCOUNT, OTCOUNT, TOTALWH, TOTALOT";
+// The list line's columns, "Job" only in landscape.
+const char* const kListColumns = "T_MONTH, CARDNO, NAME, DEPT, EOCOUNT, EICOUNT, ABCOUNT, ICCOUNT, NWCOUNT, LICOUNT, "
+                                 "LOCOUNT, OTCOUNT, TOTALWH, TOTALOT, STAFF";
+const char* const kWideListColumns = "T_MONTH, CARDNO, NAME, DEPT, JOB, EOCOUNT, EICOUNT, ABCOUNT, ICCOUNT, NWCOUNT, "
+                                     "LICOUNT, LOCOUNT, OTCOUNT, TOTALWH, TOTALOT, STAFF";
 
 using gv::reports::Line;
 
@@ -105,10 +109,10 @@ QString TMonthlyAttendanceReport::orderBy() const
     return QLatin1String(kOrders[i]);
 }
 
-std::pair<QString, QVariantList> TMonthlyAttendanceReport::query(db::Database& db) const
+std::pair<QString, QVariantList> TMonthlyAttendanceReport::query(db::Database& db, const QString& columns) const
 {
     auto [where, binds] = conditions();
-    QString sql = QStringLiteral("SELECT * FROM ") + db.tableName(QStringLiteral("CMTIME"));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, db.tableName(QStringLiteral("CMTIME")));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + orderBy();
@@ -140,12 +144,10 @@ gv::reports::Report TMonthlyAttendanceReport::report(db::Database& db, const QDa
     month.columns.push_back({"O/T H", 6, gv::reports::Align::Right});
     month.columns.push_back({"Staff #", 10});
     r.footerLines << Legend;
-    auto [sql, binds] = query(db);
     if (!m_c.analysis) {
         r.bands.push_back(month);
-        r.lines = reports::queryLines(db, sql, binds, [withJob](const auto& f) -> std::optional<Line> {
-            return Line{0, monthCells(f, withJob)};
-        });
+        auto [sql, binds] = query(db, QLatin1String(withJob ? kWideListColumns : kListColumns));
+        r.lines = columnLines(db, sql, binds);
         return r;
     }
     month.kind = gv::reports::Band::Kind::Heading;
@@ -178,35 +180,11 @@ gv::reports::Report TMonthlyAttendanceReport::report(db::Database& db, const QDa
     return r;
 }
 
-QByteArray TMonthlyAttendanceReport::csvRow(const std::function<QString(const QString&)>& field)
-{
-    QStringList values;
-    for (const char* c : kCsvColumns)
-        values << field(QLatin1String(c));
-    return csvLine(values) + kCsvLineEnd;
-}
-
 qint64 TMonthlyAttendanceReport::exportCsv(db::Database& db, const QString& path,
                                            const std::function<void(qint64)>& progress) const
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(path, out.errorString()).toStdString());
-    auto [sql, binds] = query(db);
-    db::Query q(db, sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bind(i, binds[i]);
-    qint64 rows = 0;
-    const auto field = [&q](const QString& c) { return q.fieldText(c).trimmed(); };
-    for (q.open(); !q.eof(); q.next()) {
-        out.write(csvRow(field));
-        ++rows;
-        if (progress)
-            progress(rows);
-    }
-    if (!out.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-    return rows;
+    auto [sql, binds] = query(db, QLatin1String(kCsvColumns));
+    return writeCsv(db, sql, binds, path, progress);
 }
 
 }  // namespace gv::client::attendance

@@ -33,14 +33,13 @@ public:
 
     std::pair<QString, QVariantList> conditions() const;
     QString orderBy() const;
-    std::pair<QString, QVariantList> query(db::Database& db) const;
+    std::pair<QString, QVariantList> query(db::Database& db, const QString& columns = QStringLiteral("*")) const;
     bool hasRows(db::Database& db) const;
 
     // The list report, or the analysis report with each card holder's day
     // rows (CCTIMECS.IAFIELD = CMTIME.IDFIELD) under the month line.
     gv::reports::Report report(db::Database& db, const QDate& printDate) const;
 
-    static QByteArray csvRow(const std::function<QString(const QString&)>& field);
     qint64 exportCsv(db::Database& db, const QString& path, const std::function<void(qint64)>& progress = {}) const;
 
 private:
