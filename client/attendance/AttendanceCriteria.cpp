@@ -106,21 +106,40 @@ qint64 writeCsv(db::Database& db, const QString& sql, const QVariantList& binds,
         throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(path, out.errorString()).toStdString());
     QStringList values;
     QByteArray buffer;
-    qint64 n = 0;
-    const qint64 rows = db::scanTextRows(db, sql, binds, [&](std::span<const QByteArrayView> v) {
-        values.clear();
-        for (const QByteArrayView& b : v)
-            values << QString::fromUtf8(b).trimmed();
+    qint64 rows = 0;
+    const auto line = [&] {
         buffer += csvLine(values);
         buffer += kCsvLineEnd;
         if (buffer.size() >= (1 << 16)) {
             out.write(buffer);
             buffer.clear();
         }
+        ++rows;
         if (progress)
-            progress(++n);
-        return true;
-    });
+            progress(rows);
+    };
+    if (db.engine() == db::Engine::SQLite) {
+        // Straight from the engine, without a value copy per column.
+        db::scanTextRows(db, sql, binds, [&](std::span<const QByteArrayView> v) {
+            values.clear();
+            for (const QByteArrayView& b : v)
+                values << QString::fromUtf8(b).trimmed();
+            line();
+            return true;
+        });
+    } else {
+        db::Query q(db, sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bind(i, binds[i]);
+        q.open();
+        const int columns = q.record().count();
+        for (; !q.eof(); q.next()) {
+            values.clear();
+            for (int c = 0; c < columns; ++c)
+                values << q.value(c).toString().trimmed();
+            line();
+        }
+    }
     out.write(buffer);
     if (!out.commit())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
