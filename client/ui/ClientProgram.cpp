@@ -38,6 +38,7 @@
 #include "client/ui/MenuGroupWindow.h"
 #include "client/ui/OpenProgressWindow.h"
 #include "client/ui/ReloadCardMemoryWindow.h"
+#include "client/ui/AttendanceMenu.h"
 #include "client/ui/ReportMenu.h"
 #include "client/ui/SendDataWindow.h"
 #include "client/ui/SingleInstance.h"
@@ -439,6 +440,13 @@ int runClient(int& argc, char** argv)
             cardUsersChanged();
     });
     addAttendanceEditors(catalogue, module, importWindow, reportViewer, ui, SystemClock::instance(), &window);
+    addAttendanceMenu(
+        catalogue, module,
+        [&links](const QString& code, const QString& data, bool wait) {
+            link::ClientLink* l = links.link();
+            return l ? l->sendCommand(code, data, wait) : link::CommandReply{};
+        },
+        reportViewer, ui, &window);
     catalogue.add(QStringLiteral("Report/Open Saved Report"), [&] {
         gv::reports::openSavedReport(&window, ui, gv::reports::chooseSavedReport(&window, ui));
     });

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "client/attendance/AttendanceViewRules.h"
+#include "common/widgets/WindowContext.h"
+#include "reports/ReportViewer.h"
+
+class QWidget;
+
+namespace gv::client {
+
+class TGardovaDB;
+class TWindowCatalogue;
+
+// The attendance entries of the Data and Report menus: the daily view in its
+// three modes, the monthly view in two, and the late-comer reports. A view
+// opens only when the server has no rebuild pending ("SR3", then "SR4").
+void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, attendance::SendCommand send,
+                       gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, QWidget* parent);
+
+}  // namespace gv::client
