@@ -8,9 +8,11 @@
 
 namespace gv::attendance::rebuild {
 
-bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& cardNo, const QString& authorisedIn,
-                         const QString& authorisedOut, QString* error)
+bool updateStoredDay(db::Database& db, const QString& date, const QString& cardNo, const DayRowEvaluation& evaluate,
+                     QString* error, bool* missing)
 {
+    if (missing)
+        *missing = false;
     const QString table = db.tableName(QStringLiteral("CCTIMECS"));
     QStringList columns;
     for (const auto& column : dayRowColumns())
@@ -25,6 +27,8 @@ bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& c
     if (select.eof()) {
         if (error)
             *error = QStringLiteral("No attendance row for card %1 on %2").arg(cardNo, date);
+        if (missing)
+            *missing = true;
         return false;
     }
     DayRow row = readDayRow(select);
@@ -39,7 +43,7 @@ bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& c
     const bool onLeave = !leave.eof();
     leave.close();
 
-    if (!reevaluateDayRow(row, authorisedIn, authorisedOut, loadShifts(db), loadHolidays(db), onLeave, error))
+    if (!evaluate(row, loadShifts(db), loadHolidays(db), onLeave, error))
         return false;
 
     const QStringList changed{"ATIMEIN", "ATIMEOUT", "STATUS", "STATSTR", "EARLYIN", "EARLYOUT", "LATEIN",
@@ -58,6 +62,17 @@ bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& c
     update.execute();
     tx.commit();
     return true;
+}
+
+bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& cardNo, const QString& authorisedIn,
+                         const QString& authorisedOut, QString* error)
+{
+    return updateStoredDay(
+        db, date, cardNo,
+        [&](DayRow& row, const ShiftTable& shifts, const HolidayLists& holidays, bool onLeave, QString* e) {
+            return reevaluateDayRow(row, authorisedIn, authorisedOut, shifts, holidays, onLeave, e);
+        },
+        error);
 }
 
 }  // namespace gv::attendance::rebuild

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "attendance/DayRowUpdates.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace gv::db {
 class Database;
@@ -8,13 +12,21 @@ class Database;
 
 namespace gv::attendance::rebuild {
 
-// The stored day row of a card holder re-evaluated from authorised in and out
-// times ("HH:MM", "00:00" = none): `ATIMEIN`/`ATIMEOUT` written, the status,
-// flags, worked time and overtime evaluated with the row's own date and shift,
-// the holiday lists and the leave mark of `CLEAVECS` for that day. `TIMEIN`,
-// `TIMEOUT`, `T_SHIFT` and the reasons stay. Runs in one transaction.
-// False, with nothing changed and a message in *error, when no row exists
-// for the day and card or a time or the row's date is unreadable.
+// Evaluates a stored day row again in place; false (with *error) refuses.
+using DayRowEvaluation =
+    std::function<bool(DayRow& row, const ShiftTable& shifts, const HolidayLists& holidays, bool onLeave, QString* error)>;
+
+// The stored day row of a card holder read, evaluated again with the shifts,
+// the holiday lists and the leave mark of `CLEAVECS` for that day, and its
+// authorised times, status, flags, worked time and overtime written back in
+// one transaction. `TIMEIN`, `TIMEOUT`, `T_SHIFT` and the reasons stay.
+// False, with nothing changed, when no row exists for the day and card
+// (*error says so, and *missing is set) or when the evaluation refuses.
+bool updateStoredDay(db::Database& db, const QString& date, const QString& cardNo, const DayRowEvaluation& evaluate,
+                     QString* error = nullptr, bool* missing = nullptr);
+
+// The stored day row re-evaluated from authorised in and out times
+// ("HH:MM", "00:00" = none), which are written to `ATIMEIN`/`ATIMEOUT`.
 bool reevaluateStoredDay(db::Database& db, const QString& date, const QString& cardNo, const QString& authorisedIn,
                          const QString& authorisedOut, QString* error = nullptr);
 

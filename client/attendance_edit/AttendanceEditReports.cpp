@@ -107,7 +107,7 @@ Report AttendanceEditReports::leaveTypeListing(db::Database& db, const QDate& pr
 
 Report AttendanceEditReports::workingHoursListing(db::Database& db, const QDate& printDate)
 {
-    using attendance::DayKind;
+    using gv::attendance::DayKind;
     Report r = client::reports::reportFrame(db, QStringLiteral("Working Hours Report"), printDate);
     r.bands = {Band{Band::Kind::Detail,
                     {{QStringLiteral("Day"), 12},
@@ -116,11 +116,11 @@ Report AttendanceEditReports::workingHoursListing(db::Database& db, const QDate&
                      {QStringLiteral("Min Work Time"), 13}},
                     false}};
     r.showTotal = false;
-    attendance::WorkingHours hours = attendance::attendanceSettingSeed().hours;
+    gv::attendance::WorkingHours hours = gv::attendance::attendanceSettingSeed().hours;
     db::Query q(db, QStringLiteral("SELECT * FROM %1").arg(db.tableName(QStringLiteral("CCTASET"))));
     q.open();
     if (!q.eof())
-        for (const QString& c : attendance::WorkingHours::columnNames())
+        for (const QString& c : gv::attendance::WorkingHours::columnNames())
             hours.setColumn(c, q.fieldText(c).trimmed());
     std::vector<Line> lines;
     for (DayKind k : {DayKind::Mon, DayKind::Tue, DayKind::Wed, DayKind::Thu, DayKind::Fri, DayKind::Sat,

@@ -8,10 +8,10 @@
 
 namespace gv::client::attendance_edit {
 
-using attendance::DayHours;
-using attendance::DayKind;
-using attendance::ShiftRow;
-using attendance::WorkingHours;
+using gv::attendance::DayHours;
+using gv::attendance::DayKind;
+using gv::attendance::ShiftRow;
+using gv::attendance::WorkingHours;
 
 TShifts::TShifts(TGardovaDB& module, IMessageBoxes& boxes) : m_module(module), m_boxes(boxes) {}
 
@@ -62,7 +62,7 @@ std::optional<QString> TShifts::add(const QString& typed)
         m_boxes.error(Title, name + u' ' + ExistText);
         return std::nullopt;
     }
-    const ShiftRow row = attendance::newShiftRow(name);
+    const ShiftRow row = gv::attendance::newShiftRow(name);
     t.insert();
     t.setFieldText(QStringLiteral("T_NAME"), name);
     for (const QString& c : WorkingHours::columnNames())
@@ -104,7 +104,7 @@ bool TShifts::modify(const QString& name, const ShiftRow& edited)
 bool TShifts::remove(const QString& name)
 {
     db::Table& t = m_module.table(ClientTable::Shift);
-    if (name.trimmed() == attendance::DefaultShiftName) {
+    if (name.trimmed() == gv::attendance::DefaultShiftName) {
         m_boxes.error(Title, DefaultDeleteText);
         return false;
     }

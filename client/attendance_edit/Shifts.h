@@ -39,20 +39,20 @@ public:
     // "&Add": the name as typed (leading blanks kept), cut to 12 characters.
     // The stored name, or nothing after showing why.
     std::optional<QString> add(const QString& typed);
-    std::optional<attendance::ShiftRow> read(const QString& name);
+    std::optional<gv::attendance::ShiftRow> read(const QString& name);
     // Writes description, day hours and grace ("%02d" of 0..99) of the named
     // shift. Times are taken as the values the editor holds, never read
     // back from its captions.
-    bool modify(const QString& name, const attendance::ShiftRow& edited);
+    bool modify(const QString& name, const gv::attendance::ShiftRow& edited);
     // Asks first; "Default" and an empty list are refused.
     bool remove(const QString& name);
 
     // A day button: start + " " + to + " " + end, with "to" as translated.
-    static QString dayCaption(const attendance::DayHours& hours, const QString& to);
-    static QString dayKindCaption(attendance::DayKind kind);  // "Sunday" .. "Holiday II"
+    static QString dayCaption(const gv::attendance::DayHours& hours, const QString& to);
+    static QString dayKindCaption(gv::attendance::DayKind kind);  // "Sunday" .. "Holiday II"
     // The interval of a day button from its dialog: an end before the start
     // is raised to the start.
-    static attendance::DayHours interval(int startHours, int startMinutes, int endHours, int endMinutes,
+    static gv::attendance::DayHours interval(int startHours, int startMinutes, int endHours, int endMinutes,
                                          const QString& minWork);
     // "HH:MM" of hours and minutes.
     static QString hhmm(int hours, int minutes);

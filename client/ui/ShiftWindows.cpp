@@ -21,8 +21,8 @@
 
 namespace gv::client {
 
-using attendance::DayKind;
-using attendance::ShiftRow;
+using gv::attendance::DayKind;
+using gv::attendance::ShiftRow;
 using attendance_edit::TShifts;
 
 namespace {
@@ -33,7 +33,7 @@ QTime timeOf(const QString& hhmm)
     return t.isValid() ? t : QTime(0, 0);
 }
 
-constexpr std::array<DayKind, attendance::DayKindCount> kKinds{DayKind::Sun, DayKind::Mon, DayKind::Tue,
+constexpr std::array<DayKind, gv::attendance::DayKindCount> kKinds{DayKind::Sun, DayKind::Mon, DayKind::Tue,
                                                                 DayKind::Wed, DayKind::Thu, DayKind::Fri,
                                                                 DayKind::Sat, DayKind::Hl1, DayKind::Hl2};
 
@@ -84,7 +84,7 @@ ShiftEditorDialog::ShiftEditorDialog(const ShiftRow& row, const ui::WindowContex
         grid->addWidget(m_min[i], r, 2);
         ++r;
         connect(m_day[i], &QPushButton::clicked, this, [this, k] {
-            attendance::DayHours& h = m_row.hours[k];
+            gv::attendance::DayHours& h = m_row.hours[k];
             TimeDialog d(h.start, h.end, this);
             if (m_ui.exec(d) != QDialog::Accepted)
                 return;
@@ -94,7 +94,7 @@ ShiftEditorDialog::ShiftEditorDialog(const ShiftRow& row, const ui::WindowContex
             showButtons();
         });
         connect(m_min[i], &QPushButton::clicked, this, [this, k] {
-            attendance::DayHours& h = m_row.hours[k];
+            gv::attendance::DayHours& h = m_row.hours[k];
             TimeDialog d(h.minWork, std::nullopt, this);
             if (m_ui.exec(d) != QDialog::Accepted)
                 return;

@@ -46,10 +46,10 @@ private:
 class ShiftEditorDialog : public QDialog {
     Q_OBJECT
 public:
-    ShiftEditorDialog(const attendance::ShiftRow& row, const ui::WindowContext& ui, QWidget* parent = nullptr);
-    attendance::ShiftRow row() const;
-    QPushButton* dayButton(attendance::DayKind k) const { return m_day[static_cast<int>(k)]; }
-    QPushButton* minButton(attendance::DayKind k) const { return m_min[static_cast<int>(k)]; }
+    ShiftEditorDialog(const gv::attendance::ShiftRow& row, const ui::WindowContext& ui, QWidget* parent = nullptr);
+    gv::attendance::ShiftRow row() const;
+    QPushButton* dayButton(gv::attendance::DayKind k) const { return m_day[static_cast<int>(k)]; }
+    QPushButton* minButton(gv::attendance::DayKind k) const { return m_min[static_cast<int>(k)]; }
     QLineEdit* description() const { return m_desc; }
     QSpinBox* grace() const { return m_grace; }
 
@@ -57,11 +57,11 @@ private:
     void showButtons();
 
     ui::WindowContext m_ui;
-    attendance::ShiftRow m_row;
+    gv::attendance::ShiftRow m_row;
     QLineEdit* m_desc;
     QSpinBox* m_grace;
-    std::array<QPushButton*, attendance::DayKindCount> m_day{};
-    std::array<QPushButton*, attendance::DayKindCount> m_min{};
+    std::array<QPushButton*, gv::attendance::DayKindCount> m_day{};
+    std::array<QPushButton*, gv::attendance::DayKindCount> m_min{};
 };
 
 // "Working Shift Hours": the shift grid and, for its current row, the
@@ -80,12 +80,12 @@ public:
     void positionOn(const QString& name);
     int exec();
     // The panel's texts for a day kind: start, end, minimum; and the grace.
-    QStringList panelTexts(attendance::DayKind k) const;
+    QStringList panelTexts(gv::attendance::DayKind k) const;
     QString panelGrace() const;
 
     // The editor of a shift, run through the dialog runner: the edited row
     // or nothing when cancelled.
-    using EditShift = std::function<std::optional<attendance::ShiftRow>(const attendance::ShiftRow&)>;
+    using EditShift = std::function<std::optional<gv::attendance::ShiftRow>(const gv::attendance::ShiftRow&)>;
     void setEditShift(EditShift e) { m_editShift = std::move(e); }
 
 private:
@@ -100,7 +100,7 @@ private:
     Mode m_mode;
     std::unique_ptr<ui::TableModel> m_model;
     std::unique_ptr<ui::ListEditorWindow> m_window;
-    std::array<std::array<QLabel*, 3>, attendance::DayKindCount> m_panel{};
+    std::array<std::array<QLabel*, 3>, gv::attendance::DayKindCount> m_panel{};
     QLabel* m_grace = nullptr;
     std::optional<QString> m_chosen;
     EditShift m_editShift;

@@ -8,7 +8,7 @@
 namespace gv::client::attendance_edit::test {
 namespace {
 
-using attendance::DayKind;
+using gv::attendance::DayKind;
 
 class ShiftsTest : public client::test::GardovaDBTest {
 protected:
@@ -55,7 +55,7 @@ TEST_P(ShiftsTest, AddKeepsTheNameAsTypedCutTo12AndRefusesBlankAndExistingNames)
 TEST_P(ShiftsTest, ModifyWritesTheEditorsValuesAndDeleteSparesDefault)
 {
     ASSERT_TRUE(shifts->add("NIGHT"));
-    attendance::ShiftRow edited = *shifts->read("NIGHT");
+    gv::attendance::ShiftRow edited = *shifts->read("NIGHT");
     edited.T_DESC = "Night shift";
     // The dialog keeps the end not earlier than the start.
     edited.hours[DayKind::Mon] = TShifts::interval(22, 0, 21, 0, "07:00");

@@ -24,7 +24,7 @@
 namespace gv::client {
 namespace {
 
-using attendance::DayKind;
+using gv::attendance::DayKind;
 
 class AttendanceEditorWindows : public import::test::ImportTest {
 protected:
