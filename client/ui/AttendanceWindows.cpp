@@ -3,9 +3,11 @@
 #include "attendance/rebuild/StoredDayReevaluation.h"
 #include "client/GardovaDB.h"
 #include "client/attendance/AttendanceDbfExport.h"
+#include "client/ui/ShiftWindows.h"
 #include "common/db/Database.h"
 #include "common/db/Table.h"
 #include "common/widgets/RadioChoices.h"
+#include "language/widgets/WindowTranslator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,9 +39,12 @@ using namespace gv::client::attendance;
 
 namespace {
 
+// A pick list of data (cards, names, codes, departments): never translated,
+// since the criteria read its text.
 QComboBox* comboOf(const QStringList& items, QWidget* parent, bool editable = true)
 {
     auto* c = new QComboBox(parent);
+    c->setProperty(lang::TagProperty, lang::NoTranslationTag);
     QStringList sorted = items;
     sorted.sort();
     c->addItems(sorted);
@@ -210,6 +215,7 @@ std::optional<AuthorisedTimes> askAuthorisedTimes(const ui::WindowContext& ui, Q
 QPushButton* viewButton(QHBoxLayout* row, QWidget* parent, const QString& caption, bool shown)
 {
     auto* b = new QPushButton(caption, parent);
+    b->setObjectName(caption);  // found by its own caption once translated
     b->setVisible(shown);
     row->addWidget(b);
     return b;
@@ -668,10 +674,7 @@ void MonthlyAttendanceView::showRow(int row)
 
 QPushButton* MonthlyAttendanceView::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return findChild<QPushButton*>(caption);
 }
 
 QString MonthlyAttendanceView::fieldText(const QString& caption) const
@@ -796,19 +799,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
     connect(reasonOut, &QPushButton::clicked, this, [this] { editReason(false); });
     connect(refresh, &QPushButton::clicked, this, &DailyAttendanceView::refresh);
     connect(rebuild, &QPushButton::clicked, this, &DailyAttendanceView::requestRebuild);
-    connect(hours, &QPushButton::clicked, this, [this] {
-        m_s.module.openTable(ClientTable::Shift);
-        QDialog d(this);
-        d.setWindowTitle(QStringLiteral("Working Shift Hours"));
-        ui::TableModel shifts(m_s.module.table(ClientTable::Shift),
-                              {{"T_NAME", "Shift Name", 0, {}}, {"T_DESC", "Description", 0, {}}, {"T_GRACE", "Grace", 0, {}}});
-        auto* l = new QVBoxLayout(&d);
-        l->addWidget(gridOf(shifts, &d));
-        auto* ok = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-        connect(ok, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        l->addWidget(ok);
-        m_s.ui.exec(d);
-    });
+    connect(hours, &QPushButton::clicked, this, &DailyAttendanceView::viewWorkingHours);
     connect(report, &QPushButton::clicked, this, [this] {
         m_grid->setEnabled(false);
         DailyAttendanceReportWindow w(m_s, this);
@@ -851,10 +842,7 @@ int DailyAttendanceView::currentRow() const
 
 QPushButton* DailyAttendanceView::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return findChild<QPushButton*>(caption);
 }
 
 QString DailyAttendanceView::fieldText(const QString& caption) const
@@ -1004,6 +992,12 @@ void DailyAttendanceView::requestRebuild()
     layout->addWidget(buttons);
     if (m_s.ui.exec(d) == QDialog::Accepted)
         accept();
+}
+
+void DailyAttendanceView::viewWorkingHours()
+{
+    ShiftListWindow shifts(m_s.module, m_s.ui, ShiftListWindow::Mode::View, this);
+    shifts.exec();
 }
 
 void DailyAttendanceView::viewMonthly()

@@ -202,6 +202,8 @@ public:
     std::optional<QString> exportDbf();
     void requestRebuild();
     void viewMonthly();
+    // "Working Hours": the shift list, for viewing only.
+    void viewWorkingHours();
 
     QTableView* grid() const { return m_grid; }
     ui::TableModel& model() { return *m_model; }

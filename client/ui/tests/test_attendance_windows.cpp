@@ -5,15 +5,21 @@
 #include "client/GardovaDB.h"
 #include "client/tests/ClientFixture.h"
 #include "common/db/Query.h"
+#include "common/widgets/ListEditorWindow.h"
+#include "language/TTSLEngine.h"
+#include "language/tests/LanguageFixture.h"
+#include "language/widgets/WindowTranslator.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/WindowShot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
@@ -109,6 +115,30 @@ TEST_P(AttendanceWindowTest, ModesShowTheirButtonsAndTheRowPanels)
     EXPECT_EQ(view.model().text(1, "T_DATE").trimmed(), "2004/03/09");
     view.refresh();
     EXPECT_EQ(view.model().text(1, "CARDNO").trimmed(), "000102");
+}
+
+// "Working Hours" shows the shift list for viewing: the shift table is opened
+// when closed, and no button changes or picks a shift.
+TEST_P(AttendanceWindowTest, WorkingHoursShowTheShiftListForViewing)
+{
+    DailyAttendanceView view(*services, DailyViewMode::Edit);
+    module->closeTable(ClientTable::Shift);
+    QStringList buttons, shifts;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& list = dynamic_cast<ui::ListEditorWindow&>(d);
+        for (const char* b : {"&Add", "&Modify", "&Delete", "&OK"})
+            if (list.button(QLatin1String(b)) && list.button(QLatin1String(b))->isVisibleTo(&list))
+                buttons << QLatin1String(b);
+        for (int r = 0; r < list.model().rowCount(); ++r)
+            shifts << list.model().text(r, "T_NAME").trimmed();
+        EXPECT_EQ(list.currentRow(), 0);
+        EXPECT_TRUE(gv::test::saveWindowShot(list, QStringLiteral("gvclient-working-hours-view.png")));
+        return int(QDialog::Rejected);
+    });
+    view.button("Working Hours")->click();
+    EXPECT_EQ(dialogs.opened, QStringList{"Working Shift Hours"});
+    EXPECT_EQ(buttons, QStringList{});
+    EXPECT_EQ(shifts, QStringList{"Default"});
 }
 
 // Authorised 08:00-17:30 on an absent "Default" Monday; the out time may be none.
@@ -246,6 +276,44 @@ TEST_P(AttendanceWindowTest, ReportWindowsPrepareAndPreview)
     EXPECT_FALSE(dept.prepareButton()->isEnabled());
     dept.report();
     EXPECT_EQ(viewer.reports.back().title, "PERCENTAGE OF LATE COMER BY DEPARTMENT");
+}
+
+// Translated when shown: captions follow the table, data lists keep their
+// values, and the views still find their buttons by their own captions.
+TEST_P(AttendanceWindowTest, CaptionsFollowTheLanguageTable)
+{
+    lang::test::ProgramFolder folder;
+    folder.set("Main", "LMultiLanguage", "1");
+    folder.writeTable("LChinese", {{"View Time Attendance", "Anwesenheit"},
+                                   {"Working Hours", "Arbeitszeit"},
+                                   {"Time Attendance", "Anwesenheitsbericht"},
+                                   {"Don't Care", "Egal"},
+                                   {"999999", "000000"}});
+    lang::TTSLEngine engine(folder.path(), lang::ProgramKind::Client);
+    lang::WindowTranslationFilter translation(engine);
+    qApp->installEventFilter(&translation);
+    const auto removeFilter = qScopeGuard([&translation] { qApp->removeEventFilter(&translation); });
+
+    DailyAttendanceView view(*services, DailyViewMode::Edit);
+    view.show();
+    EXPECT_EQ(view.windowTitle(), "Anwesenheit");
+    ASSERT_NE(view.button("Working Hours"), nullptr);
+    EXPECT_EQ(view.button("Working Hours")->text(), "Arbeitszeit");
+    EXPECT_TRUE(gv::test::saveWindowShot(view, QStringLiteral("gvclient-daily-attendance-translated.png")));
+
+    DailyAttendanceReportWindow daily(*services);
+    QStringList cards;
+    for (int i = 0; i < daily.criteriaBox()->cardFrom()->count(); ++i)
+        cards << daily.criteriaBox()->cardFrom()->itemText(i);
+    ASSERT_TRUE(cards.contains("999999"));
+    daily.show();
+    EXPECT_EQ(daily.windowTitle(), "Anwesenheitsbericht");
+    EXPECT_EQ(daily.criteriaBox()->cardDontCare()->text(), "Egal");
+    QStringList shown;
+    for (int i = 0; i < daily.criteriaBox()->cardFrom()->count(); ++i)
+        shown << daily.criteriaBox()->cardFrom()->itemText(i);
+    EXPECT_EQ(shown, cards);
+    EXPECT_TRUE(gv::test::saveWindowShot(daily, QStringLiteral("gvclient-daily-attendance-report-translated.png")));
 }
 
 GV_ON_BOTH_ENGINES(AttendanceWindowTest);
