@@ -8,13 +8,16 @@ class QWidget;
 
 namespace gv::client {
 
+class IOpenProgress;
 class TGardovaDB;
 class TWindowCatalogue;
 
 // The attendance entries of the Data and Report menus: the daily view in its
 // three modes, the monthly view in two, and the late-comer reports. A view
-// opens only when the server has no rebuild pending ("SR3", then "SR4").
+// opens only when the server has no rebuild pending ("SR3", then "SR4"). The
+// progress window shows the loading of the tables and the exports.
 void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, attendance::SendCommand send,
-                       gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, QWidget* parent);
+                       gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, IOpenProgress* progress,
+                       QWidget* parent);
 
 }  // namespace gv::client

@@ -25,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -102,16 +101,30 @@ std::optional<QString> exportView(AttendanceServices& s, QWidget* parent, db::Ta
     const auto path = askDbfPath(s.ui, parent, layout, s.module.programFolder());
     if (!path)
         return std::nullopt;
-    QProgressDialog progress(ExportingCaption, QString(), 1, std::max(1, table.recordCount()), parent);
-    progress.setWindowTitle(QStringLiteral("Progress Bar"));
-    progress.setMinimumDuration(0);
+    ProgressShown progress(s.progress, DbfProgressCaption, ExportingCaption);
     try {
         exportToDbf(table, layout, *path, [&progress](int n, int total) {
-            progress.setLabelText(exportProgressText(n, total));
-            progress.setValue(n);
+            progress.step(exportProgressText(n, total), progressPercent(n, total));
         });
     } catch (const dbf::DbfError& e) {
         s.ui.error(e.message());
+        return std::nullopt;
+    }
+    return path;
+}
+
+// Writes a prepared selection to a CSV file under "Please wait ..": the
+// path as the text, the bar over the selected rows. A file that cannot be
+// written is reported; nothing is returned then.
+std::optional<QString> writeCsvShown(AttendanceServices& s, const QString& path, qint64 total,
+                                     const std::function<qint64(const std::function<void(qint64)>&)>& write)
+{
+    const QString text = QDir::toNativeSeparators(path);
+    ProgressShown progress(s.progress, CsvProgressCaption, text);
+    try {
+        write([&](qint64 n) { progress.step(text, progressPercent(n, total)); });
+    } catch (const std::exception& e) {
+        s.ui.error(QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     return path;
@@ -222,6 +235,28 @@ QPushButton* viewButton(QHBoxLayout* row, QWidget* parent, const QString& captio
 }
 
 }  // namespace
+
+ProgressShown::ProgressShown(IOpenProgress* progress, const QString& title, const QString& text) : m_progress(progress)
+{
+    if (m_progress) {
+        m_progress->begin(title);
+        m_progress->step(text, 0);
+    }
+}
+
+ProgressShown::~ProgressShown()
+{
+    if (m_progress)
+        m_progress->end();
+}
+
+void ProgressShown::step(const QString& text, int position)
+{
+    if (m_progress && position != m_position) {
+        m_position = position;
+        m_progress->step(text, position);
+    }
+}
 
 // --- selection groups --------------------------------------------------------
 
@@ -383,7 +418,12 @@ DailyCriteria DailyAttendanceReportWindow::criteria() const
 bool DailyAttendanceReportWindow::prepare()
 {
     TDailyAttendanceReport report(criteria());
-    if (!report.hasRows(m_s.module.database())) {
+    bool found = false;
+    {
+        ProgressShown loading(m_s.progress, TDailyAttendanceReport::PreparingText, LoadingText);
+        found = report.hasRows(m_s.module.database());
+    }
+    if (!found) {
         m_s.ui.notice(RecordNotFound);
         m_prepare->setFocus();
         return false;
@@ -406,9 +446,11 @@ std::optional<QString> DailyAttendanceReportWindow::exportCsv()
         return std::nullopt;
     const auto path = askCsvPath(m_s.ui, this, TDailyAttendanceReport::ExportTitle, TDailyAttendanceReport::ExportPrompt,
                                  TDailyAttendanceReport::ExportFile, m_s.module.programFolder());
-    if (path)
-        m_prepared->exportCsv(m_s.module.database(), *path);
-    return path;
+    if (!path)
+        return std::nullopt;
+    db::Database& db = m_s.module.database();
+    return writeCsvShown(m_s, *path, m_prepared->rowCount(db),
+                         [&](const std::function<void(qint64)>& step) { return m_prepared->exportCsv(db, *path, step); });
 }
 
 // --- monthly report ----------------------------------------------------------
@@ -453,7 +495,12 @@ MonthlyCriteria MonthlyAttendanceReportWindow::criteria() const
 bool MonthlyAttendanceReportWindow::prepare()
 {
     TMonthlyAttendanceReport report(criteria());
-    if (!report.hasRows(m_s.module.database())) {
+    bool found = false;
+    {
+        ProgressShown loading(m_s.progress, TMonthlyAttendanceReport::PreparingText, LoadingText);
+        found = report.hasRows(m_s.module.database());
+    }
+    if (!found) {
         m_prepared.reset();
         m_s.ui.notice(RecordNotFound);
         return false;
@@ -480,9 +527,11 @@ std::optional<QString> MonthlyAttendanceReportWindow::exportCsv()
     const auto path = askCsvPath(m_s.ui, this, TMonthlyAttendanceReport::ExportTitle,
                                  TMonthlyAttendanceReport::ExportPrompt, TMonthlyAttendanceReport::ExportFile,
                                  m_s.module.programFolder());
-    if (path)
-        m_prepared->exportCsv(m_s.module.database(), *path);
-    return path;
+    if (!path)
+        return std::nullopt;
+    db::Database& db = m_s.module.database();
+    return writeCsvShown(m_s, *path, m_prepared->rowCount(db),
+                         [&](const std::function<void(qint64)>& step) { return m_prepared->exportCsv(db, *path, step); });
 }
 
 // --- late comers ---------------------------------------------------------------
@@ -614,6 +663,7 @@ MonthlyAttendanceView::MonthlyAttendanceView(AttendanceServices& s, MonthlyViewM
     : QDialog(parent), m_s(s)
 {
     setWindowTitle(MonthlyViewCaption);
+    ProgressShown loading(s.progress, LoadingCaption, LoadingText);
     s.module.openTable(ClientTable::TimeAttMonthly);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAttMonthly),
                                                std::vector<ui::ModelColumn>{{"T_MONTH", "Month", 0, {}},
@@ -721,6 +771,7 @@ void MonthlyAttendanceView::requestRebuild()
 
 void MonthlyAttendanceView::refresh()
 {
+    ProgressShown loading(m_s.progress, LoadingCaption, LoadingText);
     m_s.module.openTable(ClientTable::TimeAttMonthly);
     m_model->reload();
     if (m_model->rowCount() > 0)
@@ -738,6 +789,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
     : QDialog(parent), m_s(s), m_mode(mode), m_buttons(dailyViewButtons(mode))
 {
     setWindowTitle(DailyViewCaption);
+    std::optional<ProgressShown> loading(std::in_place, s.progress, LoadingCaption, LoadingText);
     s.module.openTable(ClientTable::TimeAtt);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAtt),
                                                std::vector<ui::ModelColumn>{{"CARDNO", "Card No", 8, {}},
@@ -750,6 +802,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
                                                                             {"REASONTIMEIN", "Reason Time In", 16, {}},
                                                                             {"REASONTIMEOUT", "Reason Time Out", 16, {}}});
     m_grid = gridOf(*m_model, this);
+    loading.reset();
     m_grid->installEventFilter(this);
     auto* panels = new QHBoxLayout;
     const struct {
@@ -864,6 +917,7 @@ bool DailyAttendanceView::eventFilter(QObject* watched, QEvent* event)
 
 void DailyAttendanceView::setViewOrder(bool cardFirst)
 {
+    ProgressShown loading(m_s.progress, LoadingCaption, LoadingText);
     db::Table& t = m_s.module.table(ClientTable::TimeAtt);
     t.close();
     t.setIndexName(cardFirst ? QStringLiteral("I_CCARD") : QStringLiteral("I_CDATE"));

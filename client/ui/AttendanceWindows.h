@@ -4,6 +4,7 @@
 #include "client/attendance/DailyAttendanceReport.h"
 #include "client/attendance/LateComerReports.h"
 #include "client/attendance/MonthlyAttendanceReport.h"
+#include "client/OpenProgress.h"
 #include "common/Clock.h"
 #include "common/widgets/TableModel.h"
 #include "common/widgets/WindowContext.h"
@@ -32,13 +33,30 @@ namespace gv::client {
 class TGardovaDB;
 
 // What the attendance windows reach: the data module, the report preview,
-// the message boxes and dialogs, the clock and the server's commands.
+// the message boxes and dialogs, the clock, the server's commands and the
+// progress window (loading, exports; none: nothing shown).
 struct AttendanceServices {
     TGardovaDB& module;
     gv::reports::IReportViewer& viewer;
     ui::WindowContext ui;
     const IClock& clock;
     attendance::SendCommand send;
+    IOpenProgress* progress = nullptr;
+};
+
+// The progress window shown from construction to destruction; steps that
+// would not move the bar are not repainted.
+class ProgressShown {
+public:
+    ProgressShown(IOpenProgress* progress, const QString& title, const QString& text);
+    ~ProgressShown();
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+    void step(const QString& text, int position);
+
+private:
+    IOpenProgress* m_progress;
+    int m_position = 0;
 };
 
 // The card, staff name, staff code and department groups with their

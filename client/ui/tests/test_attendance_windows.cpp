@@ -17,6 +17,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -32,6 +35,14 @@ using namespace gv::client::attendance;
 struct RecordingViewer final : gv::reports::IReportViewer {
     void preview(gv::reports::Report r) override { reports.push_back(std::move(r)); }
     std::vector<gv::reports::Report> reports;
+};
+
+// The progress window's calls, one line each.
+struct RecordingProgress final : IOpenProgress {
+    void begin(const QString& title) override { calls << "begin " + title; }
+    void step(const QString& label, int position) override { calls << QStringLiteral("step %1 %2").arg(label).arg(position); }
+    void end() override { calls << QStringLiteral("end"); }
+    QStringList calls;
 };
 
 class AttendanceWindowTest : public test::GardovaDBTest {
@@ -64,7 +75,8 @@ protected:
             [this](const QString& code, const QString& data, bool wait) {
                 sent << code + u':' + data + (wait ? u'?' : u'!');
                 return link::CommandReply{true, pending.contains(code) ? "1" : "0", true};
-            }});
+            },
+            &progress});
     }
 
     QStringList dayRow(const QString& date, const QString& card, const QStringList& columns)
@@ -81,6 +93,7 @@ protected:
     }
 
     RecordingViewer viewer;
+    RecordingProgress progress;
     gv::test::ScriptedDialogs dialogs;
     QStringList sent;
     QStringList pending;
@@ -276,6 +289,58 @@ TEST_P(AttendanceWindowTest, ReportWindowsPrepareAndPreview)
     EXPECT_FALSE(dept.prepareButton()->isEnabled());
     dept.report();
     EXPECT_EQ(viewer.reports.back().title, "PERCENTAGE OF LATE COMER BY DEPARTMENT");
+}
+
+// The loading window while a view opens or reorders its table and while a
+// report is prepared; "Please wait .." over the rows of a CSV export, closed
+// also when the file cannot be written.
+TEST_P(AttendanceWindowTest, LoadingAndExportShowTheProgressWindow)
+{
+    const QStringList loading{"begin Loading Time Attendance Data", "step Please Wait ..... 0", "end"};
+    {
+        DailyAttendanceView view(*services, DailyViewMode::Edit);
+        EXPECT_EQ(progress.calls, loading);
+        progress.calls.clear();
+        view.button("&Refresh")->click();
+        EXPECT_EQ(progress.calls, loading);
+    }
+    progress.calls.clear();
+    MonthlyAttendanceView monthly(*services, MonthlyViewMode::Report);
+    EXPECT_EQ(progress.calls, loading);
+
+    DailyAttendanceReportWindow daily(*services);
+    daily.fromDate()->setDate(QDate(2004, 3, 8));
+    progress.calls.clear();
+    ASSERT_TRUE(daily.prepare());
+    EXPECT_EQ(progress.calls,
+              (QStringList{"begin Preparing Time Attendance Report", "step Please Wait ..... 0", "end"}));
+
+    const QString folder = module->programFolder();
+    const auto name = [](const QString& file) {
+        return [file](QDialog& d) {
+            dynamic_cast<QInputDialog&>(d).setTextValue(file);
+            return int(QDialog::Accepted);
+        };
+    };
+    progress.calls.clear();
+    dialogs.steps.push_back(name("out.csv"));
+    const auto written = daily.exportCsv();
+    ASSERT_TRUE(written);
+    const QString shown = QDir::toNativeSeparators(*written);
+    EXPECT_EQ(progress.calls, (QStringList{"begin Please wait ..", "step " + shown + " 0", "step " + shown + " 33",
+                                           "step " + shown + " 66", "step " + shown + " 100", "end"}));
+    QFile csv(*written);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count("\r\n"), 3);
+
+    // A folder in the file's place: reported, nothing returned, window closed.
+    ASSERT_TRUE(QDir(folder).mkdir("blocked.csv"));
+    progress.calls.clear();
+    dialogs.steps.push_back(name("blocked.csv"));
+    EXPECT_FALSE(daily.exportCsv());
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    ASSERT_FALSE(progress.calls.isEmpty());
+    EXPECT_EQ(progress.calls.back(), "end");
 }
 
 // Translated when shown: captions follow the table, data lists keep their
