@@ -12,10 +12,10 @@ using namespace gv::client::attendance;
 
 void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, SendCommand send,
                        gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, IOpenProgress* progress,
-                       QWidget* parent)
+                       TextTranslator translate, QWidget* parent)
 {
     auto services = std::make_shared<AttendanceServices>(
-        AttendanceServices{module, viewer, ui, SystemClock::instance(), send, progress});
+        AttendanceServices{module, viewer, ui, SystemClock::instance(), send, progress, std::move(translate)});
     // A view opens when no rebuild is pending; both tables are closed after it.
     const auto openView = [services, parent](auto open) {
         return [services, parent, open] {
@@ -37,7 +37,7 @@ void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, SendComm
     const auto monthly = [openView](MonthlyViewMode mode) {
         return openView([mode](AttendanceServices& s, QWidget* p) {
             {
-                ProgressShown loading(s.progress, LoadingCaption, LoadingText);
+                ProgressShown loading(s, LoadingCaption, s.tr(LoadingText));
                 s.module.openTable(ClientTable::TimeAtt);
             }
             MonthlyAttendanceView view(s, mode, p);

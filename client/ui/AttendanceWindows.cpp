@@ -101,7 +101,7 @@ std::optional<QString> exportView(AttendanceServices& s, QWidget* parent, db::Ta
     const auto path = askDbfPath(s.ui, parent, layout, s.module.programFolder());
     if (!path)
         return std::nullopt;
-    ProgressShown progress(s.progress, DbfProgressCaption, ExportingCaption);
+    ProgressShown progress(s, DbfProgressCaption, s.tr(ExportingCaption));
     try {
         exportToDbf(table, layout, *path, [&progress](int n, int total) {
             progress.step(exportProgressText(n, total), progressPercent(n, total));
@@ -120,7 +120,7 @@ std::optional<QString> writeCsvShown(AttendanceServices& s, const QString& path,
                                      const std::function<qint64(const std::function<void(qint64)>&)>& write)
 {
     const QString text = QDir::toNativeSeparators(path);
-    ProgressShown progress(s.progress, CsvProgressCaption, text);
+    ProgressShown progress(s, CsvProgressCaption, text);
     try {
         write([&](qint64 n) { progress.step(text, progressPercent(n, total)); });
     } catch (const std::exception& e) {
@@ -236,10 +236,11 @@ QPushButton* viewButton(QHBoxLayout* row, QWidget* parent, const QString& captio
 
 }  // namespace
 
-ProgressShown::ProgressShown(IOpenProgress* progress, const QString& title, const QString& text) : m_progress(progress)
+ProgressShown::ProgressShown(const AttendanceServices& s, const QString& title, const QString& text)
+    : m_progress(s.progress)
 {
     if (m_progress) {
-        m_progress->begin(title);
+        m_progress->begin(s.tr(title));
         m_progress->step(text, 0);
     }
 }
@@ -420,7 +421,7 @@ bool DailyAttendanceReportWindow::prepare()
     TDailyAttendanceReport report(criteria());
     bool found = false;
     {
-        ProgressShown loading(m_s.progress, TDailyAttendanceReport::PreparingText, LoadingText);
+        ProgressShown loading(m_s, TDailyAttendanceReport::PreparingText, m_s.tr(LoadingText));
         found = report.hasRows(m_s.module.database());
     }
     if (!found) {
@@ -497,7 +498,7 @@ bool MonthlyAttendanceReportWindow::prepare()
     TMonthlyAttendanceReport report(criteria());
     bool found = false;
     {
-        ProgressShown loading(m_s.progress, TMonthlyAttendanceReport::PreparingText, LoadingText);
+        ProgressShown loading(m_s, TMonthlyAttendanceReport::PreparingText, m_s.tr(LoadingText));
         found = report.hasRows(m_s.module.database());
     }
     if (!found) {
@@ -638,7 +639,7 @@ DeptLateComerWindow::DeptLateComerWindow(AttendanceServices& s, bool percentage,
 
 bool DeptLateComerWindow::prepare()
 {
-    m_message->setText(TDeptLateComers::Generating);
+    m_message->setText(m_s.tr(TDeptLateComers::Generating));
     const bool found = m_data.prepare(m_s.module.database(), m_from->date(), m_to->date());
     m_message->clear();
     m_prepare->setEnabled(false);
@@ -663,7 +664,7 @@ MonthlyAttendanceView::MonthlyAttendanceView(AttendanceServices& s, MonthlyViewM
     : QDialog(parent), m_s(s)
 {
     setWindowTitle(MonthlyViewCaption);
-    ProgressShown loading(s.progress, LoadingCaption, LoadingText);
+    ProgressShown loading(s, LoadingCaption, s.tr(LoadingText));
     s.module.openTable(ClientTable::TimeAttMonthly);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAttMonthly),
                                                std::vector<ui::ModelColumn>{{"T_MONTH", "Month", 0, {}},
@@ -771,7 +772,7 @@ void MonthlyAttendanceView::requestRebuild()
 
 void MonthlyAttendanceView::refresh()
 {
-    ProgressShown loading(m_s.progress, LoadingCaption, LoadingText);
+    ProgressShown loading(m_s, LoadingCaption, m_s.tr(LoadingText));
     m_s.module.openTable(ClientTable::TimeAttMonthly);
     m_model->reload();
     if (m_model->rowCount() > 0)
@@ -789,7 +790,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
     : QDialog(parent), m_s(s), m_mode(mode), m_buttons(dailyViewButtons(mode))
 {
     setWindowTitle(DailyViewCaption);
-    std::optional<ProgressShown> loading(std::in_place, s.progress, LoadingCaption, LoadingText);
+    std::optional<ProgressShown> loading(std::in_place, s, LoadingCaption, s.tr(LoadingText));
     s.module.openTable(ClientTable::TimeAtt);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAtt),
                                                std::vector<ui::ModelColumn>{{"CARDNO", "Card No", 8, {}},
@@ -917,7 +918,7 @@ bool DailyAttendanceView::eventFilter(QObject* watched, QEvent* event)
 
 void DailyAttendanceView::setViewOrder(bool cardFirst)
 {
-    ProgressShown loading(m_s.progress, LoadingCaption, LoadingText);
+    ProgressShown loading(m_s, LoadingCaption, m_s.tr(LoadingText));
     db::Table& t = m_s.module.table(ClientTable::TimeAtt);
     t.close();
     t.setIndexName(cardFirst ? QStringLiteral("I_CCARD") : QStringLiteral("I_CDATE"));

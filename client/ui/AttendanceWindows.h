@@ -6,6 +6,7 @@
 #include "client/attendance/MonthlyAttendanceReport.h"
 #include "client/OpenProgress.h"
 #include "common/Clock.h"
+#include "common/MessageBoxes.h"
 #include "common/widgets/TableModel.h"
 #include "common/widgets/WindowContext.h"
 #include "reports/ReportViewer.h"
@@ -33,8 +34,9 @@ namespace gv::client {
 class TGardovaDB;
 
 // What the attendance windows reach: the data module, the report preview,
-// the message boxes and dialogs, the clock, the server's commands and the
-// progress window (loading, exports; none: nothing shown).
+// the message boxes and dialogs, the clock, the server's commands, the
+// progress window (loading, exports; none: nothing shown) and the
+// translation of texts set after a window was shown.
 struct AttendanceServices {
     TGardovaDB& module;
     gv::reports::IReportViewer& viewer;
@@ -42,13 +44,16 @@ struct AttendanceServices {
     const IClock& clock;
     attendance::SendCommand send;
     IOpenProgress* progress = nullptr;
+    TextTranslator translate = {};
+
+    QString tr(const QString& text) const { return translate ? translate(text) : text; }
 };
 
-// The progress window shown from construction to destruction; steps that
-// would not move the bar are not repainted.
+// The progress window shown from construction to destruction, its title
+// translated; steps that would not move the bar are not repainted.
 class ProgressShown {
 public:
-    ProgressShown(IOpenProgress* progress, const QString& title, const QString& text);
+    ProgressShown(const AttendanceServices& s, const QString& title, const QString& text);
     ~ProgressShown();
     ProgressShown(const ProgressShown&) = delete;
     ProgressShown& operator=(const ProgressShown&) = delete;

@@ -353,13 +353,16 @@ TEST_P(AttendanceWindowTest, CaptionsFollowTheLanguageTable)
                                    {"Working Hours", "Arbeitszeit"},
                                    {"Time Attendance", "Anwesenheitsbericht"},
                                    {"Don't Care", "Egal"},
+                                   {"Loading Time Attendance Data", "Lade"},
                                    {"999999", "000000"}});
     lang::TTSLEngine engine(folder.path(), lang::ProgramKind::Client);
     lang::WindowTranslationFilter translation(engine);
     qApp->installEventFilter(&translation);
     const auto removeFilter = qScopeGuard([&translation] { qApp->removeEventFilter(&translation); });
+    services->translate = engine.translator();
 
     DailyAttendanceView view(*services, DailyViewMode::Edit);
+    EXPECT_EQ(progress.calls.value(0), "begin Lade");  // the loading window is not translated when shown again
     view.show();
     EXPECT_EQ(view.windowTitle(), "Anwesenheit");
     ASSERT_NE(view.button("Working Hours"), nullptr);
