@@ -8,6 +8,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace gv::client::attendance {
@@ -96,6 +97,22 @@ private:
 std::shared_ptr<gv::reports::LineSource> columnLines(db::Database& db, const QString& sql, QVariantList binds)
 {
     return std::make_shared<ColumnLineSource>(db, sql, std::move(binds));
+}
+
+qint64 countRows(db::Database& db, const QString& sql, const QVariantList& binds)
+{
+    db::Query q(db, QStringLiteral("SELECT COUNT(*) FROM (%1) AS selection").arg(sql));
+    for (int i = 0; i < binds.size(); ++i)
+        q.bind(i, binds[i]);
+    q.open();
+    return q.eof() ? 0 : q.value(0).toLongLong();
+}
+
+int progressPercent(qint64 n, qint64 total)
+{
+    if (total <= 0)
+        return 100;
+    return int(std::clamp<qint64>(n, 0, total) * 100 / total);
 }
 
 qint64 writeCsv(db::Database& db, const QString& sql, const QVariantList& binds, const QString& path,

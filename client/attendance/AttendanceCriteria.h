@@ -58,4 +58,10 @@ std::shared_ptr<gv::reports::LineSource> columnLines(db::Database& db, const QSt
 qint64 writeCsv(db::Database& db, const QString& sql, const QVariantList& binds, const QString& path,
                 const std::function<void(qint64)>& progress);
 
+// The number of rows the statement selects.
+qint64 countRows(db::Database& db, const QString& sql, const QVariantList& binds);
+
+// A progress bar's position (0..100) after n of total rows.
+int progressPercent(qint64 n, qint64 total);
+
 }  // namespace gv::client::attendance

@@ -47,6 +47,13 @@ inline const QString CannotFind = QStringLiteral("Cannot find!");
 inline const QString NoRecordFound = QStringLiteral("No Record Found !!!");
 inline const QString RecordNotFound = QStringLiteral("Record Not Found !!!");
 inline const QString ConfirmRebuild = QStringLiteral("Confirm rebuild?");
+// The loading window while a table is (re)opened or a report prepared.
+inline const QString LoadingCaption = QStringLiteral("Loading Time Attendance Data");
+inline const QString LoadingText = QStringLiteral("Please Wait .....");
+// The progress window of a CSV export; its text is the file's path.
+inline const QString CsvProgressCaption = QStringLiteral("Please wait ..");
+// The progress window of a dBASE export.
+inline const QString DbfProgressCaption = QStringLiteral("Progress Bar");
 
 using SendCommand = std::function<link::CommandReply(const QString& code, const QString& data, bool wait)>;
 

@@ -74,6 +74,12 @@ std::pair<QString, QVariantList> TDailyAttendanceReport::query(db::Database& db,
             binds};
 }
 
+qint64 TDailyAttendanceReport::rowCount(db::Database& db) const
+{
+    auto [sql, binds] = query(db);
+    return countRows(db, sql, binds);
+}
+
 bool TDailyAttendanceReport::hasRows(db::Database& db) const
 {
     auto [where, binds] = conditions();

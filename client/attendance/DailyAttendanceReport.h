@@ -45,6 +45,8 @@ public:
     std::pair<QString, QVariantList> query(db::Database& db, const QString& columns = QStringLiteral("*")) const;
     // True when the selection has a row ("P&repare").
     bool hasRows(db::Database& db) const;
+    // The number of selected rows.
+    qint64 rowCount(db::Database& db) const;
 
     // The header fields of the report (the type names through tr).
     std::vector<std::pair<QString, QString>> headerFields(const Translate& tr) const;

@@ -119,6 +119,12 @@ std::pair<QString, QVariantList> TMonthlyAttendanceReport::query(db::Database& d
     return {sql, binds};
 }
 
+qint64 TMonthlyAttendanceReport::rowCount(db::Database& db) const
+{
+    auto [sql, binds] = query(db);
+    return countRows(db, sql, binds);
+}
+
 bool TMonthlyAttendanceReport::hasRows(db::Database& db) const
 {
     auto [sql, binds] = query(db);

@@ -35,6 +35,8 @@ public:
     QString orderBy() const;
     std::pair<QString, QVariantList> query(db::Database& db, const QString& columns = QStringLiteral("*")) const;
     bool hasRows(db::Database& db) const;
+    // The number of selected rows.
+    qint64 rowCount(db::Database& db) const;
 
     // The list report, or the analysis report with each card holder's day
     // rows (CCTIMECS.IAFIELD = CMTIME.IDFIELD) under the month line.

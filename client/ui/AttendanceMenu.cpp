@@ -11,9 +11,11 @@ namespace gv::client {
 using namespace gv::client::attendance;
 
 void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, SendCommand send,
-                       gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, QWidget* parent)
+                       gv::reports::IReportViewer& viewer, const ui::WindowContext& ui, IOpenProgress* progress,
+                       TextTranslator translate, QWidget* parent)
 {
-    auto services = std::make_shared<AttendanceServices>(AttendanceServices{module, viewer, ui, SystemClock::instance(), send});
+    auto services = std::make_shared<AttendanceServices>(
+        AttendanceServices{module, viewer, ui, SystemClock::instance(), send, progress, std::move(translate)});
     // A view opens when no rebuild is pending; both tables are closed after it.
     const auto openView = [services, parent](auto open) {
         return [services, parent, open] {
@@ -34,7 +36,10 @@ void addAttendanceMenu(TWindowCatalogue& catalogue, TGardovaDB& module, SendComm
     };
     const auto monthly = [openView](MonthlyViewMode mode) {
         return openView([mode](AttendanceServices& s, QWidget* p) {
-            s.module.openTable(ClientTable::TimeAtt);
+            {
+                ProgressShown loading(s, LoadingCaption, s.tr(LoadingText));
+                s.module.openTable(ClientTable::TimeAtt);
+            }
             MonthlyAttendanceView view(s, mode, p);
             s.ui.exec(view);
         });

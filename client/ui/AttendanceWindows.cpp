@@ -3,9 +3,11 @@
 #include "attendance/rebuild/StoredDayReevaluation.h"
 #include "client/GardovaDB.h"
 #include "client/attendance/AttendanceDbfExport.h"
+#include "client/ui/ShiftWindows.h"
 #include "common/db/Database.h"
 #include "common/db/Table.h"
 #include "common/widgets/RadioChoices.h"
+#include "language/widgets/WindowTranslator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -37,9 +38,12 @@ using namespace gv::client::attendance;
 
 namespace {
 
+// A pick list of data (cards, names, codes, departments): never translated,
+// since the criteria read its text.
 QComboBox* comboOf(const QStringList& items, QWidget* parent, bool editable = true)
 {
     auto* c = new QComboBox(parent);
+    c->setProperty(lang::TagProperty, lang::NoTranslationTag);
     QStringList sorted = items;
     sorted.sort();
     c->addItems(sorted);
@@ -97,16 +101,30 @@ std::optional<QString> exportView(AttendanceServices& s, QWidget* parent, db::Ta
     const auto path = askDbfPath(s.ui, parent, layout, s.module.programFolder());
     if (!path)
         return std::nullopt;
-    QProgressDialog progress(ExportingCaption, QString(), 1, std::max(1, table.recordCount()), parent);
-    progress.setWindowTitle(QStringLiteral("Progress Bar"));
-    progress.setMinimumDuration(0);
+    ProgressShown progress(s, DbfProgressCaption, s.tr(ExportingCaption));
     try {
         exportToDbf(table, layout, *path, [&progress](int n, int total) {
-            progress.setLabelText(exportProgressText(n, total));
-            progress.setValue(n);
+            progress.step(exportProgressText(n, total), progressPercent(n, total));
         });
     } catch (const dbf::DbfError& e) {
         s.ui.error(e.message());
+        return std::nullopt;
+    }
+    return path;
+}
+
+// Writes a prepared selection to a CSV file under "Please wait ..": the
+// path as the text, the bar over the selected rows. A file that cannot be
+// written is reported; nothing is returned then.
+std::optional<QString> writeCsvShown(AttendanceServices& s, const QString& path, qint64 total,
+                                     const std::function<qint64(const std::function<void(qint64)>&)>& write)
+{
+    const QString text = QDir::toNativeSeparators(path);
+    ProgressShown progress(s, CsvProgressCaption, text);
+    try {
+        write([&](qint64 n) { progress.step(text, progressPercent(n, total)); });
+    } catch (const std::exception& e) {
+        s.ui.error(QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     return path;
@@ -210,12 +228,36 @@ std::optional<AuthorisedTimes> askAuthorisedTimes(const ui::WindowContext& ui, Q
 QPushButton* viewButton(QHBoxLayout* row, QWidget* parent, const QString& caption, bool shown)
 {
     auto* b = new QPushButton(caption, parent);
+    b->setObjectName(caption);  // found by its own caption once translated
     b->setVisible(shown);
     row->addWidget(b);
     return b;
 }
 
 }  // namespace
+
+ProgressShown::ProgressShown(const AttendanceServices& s, const QString& title, const QString& text)
+    : m_progress(s.progress)
+{
+    if (m_progress) {
+        m_progress->begin(s.tr(title));
+        m_progress->step(text, 0);
+    }
+}
+
+ProgressShown::~ProgressShown()
+{
+    if (m_progress)
+        m_progress->end();
+}
+
+void ProgressShown::step(const QString& text, int position)
+{
+    if (m_progress && position != m_position) {
+        m_position = position;
+        m_progress->step(text, position);
+    }
+}
 
 // --- selection groups --------------------------------------------------------
 
@@ -377,7 +419,12 @@ DailyCriteria DailyAttendanceReportWindow::criteria() const
 bool DailyAttendanceReportWindow::prepare()
 {
     TDailyAttendanceReport report(criteria());
-    if (!report.hasRows(m_s.module.database())) {
+    bool found = false;
+    {
+        ProgressShown loading(m_s, TDailyAttendanceReport::PreparingText, m_s.tr(LoadingText));
+        found = report.hasRows(m_s.module.database());
+    }
+    if (!found) {
         m_s.ui.notice(RecordNotFound);
         m_prepare->setFocus();
         return false;
@@ -400,9 +447,11 @@ std::optional<QString> DailyAttendanceReportWindow::exportCsv()
         return std::nullopt;
     const auto path = askCsvPath(m_s.ui, this, TDailyAttendanceReport::ExportTitle, TDailyAttendanceReport::ExportPrompt,
                                  TDailyAttendanceReport::ExportFile, m_s.module.programFolder());
-    if (path)
-        m_prepared->exportCsv(m_s.module.database(), *path);
-    return path;
+    if (!path)
+        return std::nullopt;
+    db::Database& db = m_s.module.database();
+    return writeCsvShown(m_s, *path, m_prepared->rowCount(db),
+                         [&](const std::function<void(qint64)>& step) { return m_prepared->exportCsv(db, *path, step); });
 }
 
 // --- monthly report ----------------------------------------------------------
@@ -447,7 +496,12 @@ MonthlyCriteria MonthlyAttendanceReportWindow::criteria() const
 bool MonthlyAttendanceReportWindow::prepare()
 {
     TMonthlyAttendanceReport report(criteria());
-    if (!report.hasRows(m_s.module.database())) {
+    bool found = false;
+    {
+        ProgressShown loading(m_s, TMonthlyAttendanceReport::PreparingText, m_s.tr(LoadingText));
+        found = report.hasRows(m_s.module.database());
+    }
+    if (!found) {
         m_prepared.reset();
         m_s.ui.notice(RecordNotFound);
         return false;
@@ -474,9 +528,11 @@ std::optional<QString> MonthlyAttendanceReportWindow::exportCsv()
     const auto path = askCsvPath(m_s.ui, this, TMonthlyAttendanceReport::ExportTitle,
                                  TMonthlyAttendanceReport::ExportPrompt, TMonthlyAttendanceReport::ExportFile,
                                  m_s.module.programFolder());
-    if (path)
-        m_prepared->exportCsv(m_s.module.database(), *path);
-    return path;
+    if (!path)
+        return std::nullopt;
+    db::Database& db = m_s.module.database();
+    return writeCsvShown(m_s, *path, m_prepared->rowCount(db),
+                         [&](const std::function<void(qint64)>& step) { return m_prepared->exportCsv(db, *path, step); });
 }
 
 // --- late comers ---------------------------------------------------------------
@@ -583,7 +639,7 @@ DeptLateComerWindow::DeptLateComerWindow(AttendanceServices& s, bool percentage,
 
 bool DeptLateComerWindow::prepare()
 {
-    m_message->setText(TDeptLateComers::Generating);
+    m_message->setText(m_s.tr(TDeptLateComers::Generating));
     const bool found = m_data.prepare(m_s.module.database(), m_from->date(), m_to->date());
     m_message->clear();
     m_prepare->setEnabled(false);
@@ -608,6 +664,7 @@ MonthlyAttendanceView::MonthlyAttendanceView(AttendanceServices& s, MonthlyViewM
     : QDialog(parent), m_s(s)
 {
     setWindowTitle(MonthlyViewCaption);
+    ProgressShown loading(s, LoadingCaption, s.tr(LoadingText));
     s.module.openTable(ClientTable::TimeAttMonthly);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAttMonthly),
                                                std::vector<ui::ModelColumn>{{"T_MONTH", "Month", 0, {}},
@@ -668,10 +725,7 @@ void MonthlyAttendanceView::showRow(int row)
 
 QPushButton* MonthlyAttendanceView::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return findChild<QPushButton*>(caption);
 }
 
 QString MonthlyAttendanceView::fieldText(const QString& caption) const
@@ -718,6 +772,7 @@ void MonthlyAttendanceView::requestRebuild()
 
 void MonthlyAttendanceView::refresh()
 {
+    ProgressShown loading(m_s, LoadingCaption, m_s.tr(LoadingText));
     m_s.module.openTable(ClientTable::TimeAttMonthly);
     m_model->reload();
     if (m_model->rowCount() > 0)
@@ -735,6 +790,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
     : QDialog(parent), m_s(s), m_mode(mode), m_buttons(dailyViewButtons(mode))
 {
     setWindowTitle(DailyViewCaption);
+    std::optional<ProgressShown> loading(std::in_place, s, LoadingCaption, s.tr(LoadingText));
     s.module.openTable(ClientTable::TimeAtt);
     m_model = std::make_unique<ui::TableModel>(s.module.table(ClientTable::TimeAtt),
                                                std::vector<ui::ModelColumn>{{"CARDNO", "Card No", 8, {}},
@@ -747,6 +803,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
                                                                             {"REASONTIMEIN", "Reason Time In", 16, {}},
                                                                             {"REASONTIMEOUT", "Reason Time Out", 16, {}}});
     m_grid = gridOf(*m_model, this);
+    loading.reset();
     m_grid->installEventFilter(this);
     auto* panels = new QHBoxLayout;
     const struct {
@@ -796,19 +853,7 @@ DailyAttendanceView::DailyAttendanceView(AttendanceServices& s, DailyViewMode mo
     connect(reasonOut, &QPushButton::clicked, this, [this] { editReason(false); });
     connect(refresh, &QPushButton::clicked, this, &DailyAttendanceView::refresh);
     connect(rebuild, &QPushButton::clicked, this, &DailyAttendanceView::requestRebuild);
-    connect(hours, &QPushButton::clicked, this, [this] {
-        m_s.module.openTable(ClientTable::Shift);
-        QDialog d(this);
-        d.setWindowTitle(QStringLiteral("Working Shift Hours"));
-        ui::TableModel shifts(m_s.module.table(ClientTable::Shift),
-                              {{"T_NAME", "Shift Name", 0, {}}, {"T_DESC", "Description", 0, {}}, {"T_GRACE", "Grace", 0, {}}});
-        auto* l = new QVBoxLayout(&d);
-        l->addWidget(gridOf(shifts, &d));
-        auto* ok = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-        connect(ok, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        l->addWidget(ok);
-        m_s.ui.exec(d);
-    });
+    connect(hours, &QPushButton::clicked, this, &DailyAttendanceView::viewWorkingHours);
     connect(report, &QPushButton::clicked, this, [this] {
         m_grid->setEnabled(false);
         DailyAttendanceReportWindow w(m_s, this);
@@ -851,10 +896,7 @@ int DailyAttendanceView::currentRow() const
 
 QPushButton* DailyAttendanceView::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    return findChild<QPushButton*>(caption);
 }
 
 QString DailyAttendanceView::fieldText(const QString& caption) const
@@ -876,6 +918,7 @@ bool DailyAttendanceView::eventFilter(QObject* watched, QEvent* event)
 
 void DailyAttendanceView::setViewOrder(bool cardFirst)
 {
+    ProgressShown loading(m_s, LoadingCaption, m_s.tr(LoadingText));
     db::Table& t = m_s.module.table(ClientTable::TimeAtt);
     t.close();
     t.setIndexName(cardFirst ? QStringLiteral("I_CCARD") : QStringLiteral("I_CDATE"));
@@ -1004,6 +1047,12 @@ void DailyAttendanceView::requestRebuild()
     layout->addWidget(buttons);
     if (m_s.ui.exec(d) == QDialog::Accepted)
         accept();
+}
+
+void DailyAttendanceView::viewWorkingHours()
+{
+    ShiftListWindow shifts(m_s.module, m_s.ui, ShiftListWindow::Mode::View, this);
+    shifts.exec();
 }
 
 void DailyAttendanceView::viewMonthly()

@@ -4,7 +4,9 @@
 #include "client/attendance/DailyAttendanceReport.h"
 #include "client/attendance/LateComerReports.h"
 #include "client/attendance/MonthlyAttendanceReport.h"
+#include "client/OpenProgress.h"
 #include "common/Clock.h"
+#include "common/MessageBoxes.h"
 #include "common/widgets/TableModel.h"
 #include "common/widgets/WindowContext.h"
 #include "reports/ReportViewer.h"
@@ -32,13 +34,34 @@ namespace gv::client {
 class TGardovaDB;
 
 // What the attendance windows reach: the data module, the report preview,
-// the message boxes and dialogs, the clock and the server's commands.
+// the message boxes and dialogs, the clock, the server's commands, the
+// progress window (loading, exports; none: nothing shown) and the
+// translation of texts set after a window was shown.
 struct AttendanceServices {
     TGardovaDB& module;
     gv::reports::IReportViewer& viewer;
     ui::WindowContext ui;
     const IClock& clock;
     attendance::SendCommand send;
+    IOpenProgress* progress = nullptr;
+    TextTranslator translate = {};
+
+    QString tr(const QString& text) const { return translate ? translate(text) : text; }
+};
+
+// The progress window shown from construction to destruction, its title
+// translated; steps that would not move the bar are not repainted.
+class ProgressShown {
+public:
+    ProgressShown(const AttendanceServices& s, const QString& title, const QString& text);
+    ~ProgressShown();
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+    void step(const QString& text, int position);
+
+private:
+    IOpenProgress* m_progress;
+    int m_position = 0;
 };
 
 // The card, staff name, staff code and department groups with their
@@ -202,6 +225,8 @@ public:
     std::optional<QString> exportDbf();
     void requestRebuild();
     void viewMonthly();
+    // "Working Hours": the shift list, for viewing only.
+    void viewWorkingHours();
 
     QTableView* grid() const { return m_grid; }
     ui::TableModel& model() { return *m_model; }

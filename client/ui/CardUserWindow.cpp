@@ -3,10 +3,12 @@
 #include "client/GardovaDB.h"
 #include "client/ui/AccessLevelWindow.h"
 #include "client/ui/FloorAccessWindow.h"
+#include "client/ui/ShiftWindows.h"
 #include "common/db/Table.h"
 #include "common/widgets/ListEditorWindow.h"
 #include "common/widgets/TableModel.h"
 #include "config/TimeSetCache.h"
+#include "language/widgets/WindowTranslator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,7 +91,7 @@ CardEditorDialog::CardEditorDialog(const CardInput& card, bool adding, bool card
       m_department(pickBox(lists.departments, card.department, this)),
       m_title(pickBox(lists.jobTitles, card.title, this)), m_enable(new QPushButton(this)),
       m_access(pickBox(lists.accessLevels, card.access, this)),
-      m_floor(pickBox(lists.floorLevels, card.floorAccess, this)), m_shift(pickBox(lists.shifts, card.shift, this)),
+      m_floor(pickBox(lists.floorLevels, card.floorAccess, this)), m_shift(new QPushButton(card.shift, this)),
       m_sex(new QComboBox(this)), m_birth(dateBox(card.birth, this)), m_start(dateBox(card.start, this)),
       m_end(dateBox(card.end, this)), m_photo(new QLabel(this))
 {
@@ -103,6 +105,13 @@ CardEditorDialog::CardEditorDialog(const CardInput& card, bool adding, bool card
     m_enable->setText(card.active ? QStringLiteral("Yes") : QStringLiteral("No"));
     connect(m_enable, &QPushButton::toggled, this,
             [this](bool on) { m_enable->setText(on ? QStringLiteral("Yes") : QStringLiteral("No")); });
+    m_shift->setProperty(lang::TagProperty, lang::NoTranslationTag);  // a shift name
+    connect(m_shift, &QPushButton::clicked, this, [this] {
+        if (!m_pickShift)
+            return;
+        if (const auto chosen = m_pickShift(m_shift->text()))
+            m_shift->setText(*chosen);
+    });
     m_sex->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
     m_sex->setCurrentIndex(card.male ? 0 : 1);
 
@@ -188,7 +197,7 @@ CardInput CardEditorDialog::input() const
     c.active = m_enable->isChecked();
     c.access = m_access->currentText();
     c.floorAccess = m_floor->currentText();
-    c.shift = m_shift->currentText();
+    c.shift = m_shift->text();
     c.male = m_sex->currentIndex() == 0;
     c.birth = m_birth->date();
     c.start = m_start->date();
@@ -413,8 +422,7 @@ void CardUserWindow::showCurrent()
 CardPickLists CardUserWindow::pickLists()
 {
     return {m_rules.pickList(ClientTable::Depart), m_rules.pickList(ClientTable::Job),
-            m_rules.pickList(ClientTable::Access), m_rules.pickList(ClientTable::FloorAccess),
-            m_rules.pickList(ClientTable::Shift)};
+            m_rules.pickList(ClientTable::Access), m_rules.pickList(ClientTable::FloorAccess)};
 }
 
 std::optional<QStringList> CardUserWindow::edit(int row, bool adding)
@@ -432,6 +440,14 @@ std::optional<QStringList> CardUserWindow::edit(int row, bool adding)
     }
     CardEditorDialog dialog(card, adding, !adding && TCardUsers::cardNoEditable(storedCard), m_captions, pickLists(),
                             m_window.get());
+    dialog.setShiftPicker([this, &dialog](const QString& current) -> std::optional<QString> {
+        ShiftListWindow shifts(m_module, m_ui, ShiftListWindow::Mode::Pick, &dialog);
+        shifts.positionOn(current);
+        if (shifts.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const auto chosen = shifts.chosen();
+        return chosen ? std::optional<QString>(chosen->trimmed()) : std::nullopt;
+    });
     if (m_ui.exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const CardInput typed = dialog.input();

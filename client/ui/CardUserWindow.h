@@ -39,7 +39,6 @@ struct CardPickLists {
     QStringList jobTitles;
     QStringList accessLevels;
     QStringList floorLevels;
-    QStringList shifts;
 };
 
 // "Add New Card" / "Edit this Card".
@@ -49,12 +48,17 @@ public:
     CardEditorDialog(const config::CardInput& card, bool adding, bool cardNoEditable,
                      const std::array<QString, 4>& captions, const CardPickLists& lists, QWidget* parent = nullptr);
     config::CardInput input() const;
+    // "Working Shift" asks this for a shift, given the current one; nothing
+    // when the choice was cancelled.
+    using PickShift = std::function<std::optional<QString>(const QString& current)>;
+    void setShiftPicker(PickShift pick) { m_pickShift = std::move(pick); }
 
     QLineEdit* cardNoEdit() const { return m_cardNo; }
     QLineEdit* staffNameEdit() const { return m_staffName; }
     QComboBox* departmentBox() const { return m_department; }
     QComboBox* accessBox() const { return m_access; }
     QPushButton* enableButton() const { return m_enable; }
+    QPushButton* shiftButton() const { return m_shift; }
     QDateEdit* endDateEdit() const { return m_end; }
     QLineEdit* miscEdit(int i) const { return m_misc[size_t(i)]; }
     // A picture file as "Load" takes it; "Reset" clears the picture.
@@ -73,7 +77,8 @@ private:
     QPushButton* m_enable;
     QComboBox* m_access;
     QComboBox* m_floor;
-    QComboBox* m_shift;
+    QPushButton* m_shift;
+    PickShift m_pickShift;
     QComboBox* m_sex;
     QDateEdit* m_birth;
     QDateEdit* m_start;

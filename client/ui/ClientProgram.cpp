@@ -446,7 +446,7 @@ int runClient(int& argc, char** argv)
             link::ClientLink* l = links.link();
             return l ? l->sendCommand(code, data, wait) : link::CommandReply{};
         },
-        reportViewer, ui, &window);
+        reportViewer, ui, &openProgress, language.translator(), &window);
     catalogue.add(QStringLiteral("Report/Open Saved Report"), [&] {
         gv::reports::openSavedReport(&window, ui, gv::reports::chooseSavedReport(&window, ui));
     });

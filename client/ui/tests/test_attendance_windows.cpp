@@ -5,15 +5,24 @@
 #include "client/GardovaDB.h"
 #include "client/tests/ClientFixture.h"
 #include "common/db/Query.h"
+#include "common/widgets/ListEditorWindow.h"
+#include "language/TTSLEngine.h"
+#include "language/tests/LanguageFixture.h"
+#include "language/widgets/WindowTranslator.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/WindowShot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
@@ -26,6 +35,14 @@ using namespace gv::client::attendance;
 struct RecordingViewer final : gv::reports::IReportViewer {
     void preview(gv::reports::Report r) override { reports.push_back(std::move(r)); }
     std::vector<gv::reports::Report> reports;
+};
+
+// The progress window's calls, one line each.
+struct RecordingProgress final : IOpenProgress {
+    void begin(const QString& title) override { calls << "begin " + title; }
+    void step(const QString& label, int position) override { calls << QStringLiteral("step %1 %2").arg(label).arg(position); }
+    void end() override { calls << QStringLiteral("end"); }
+    QStringList calls;
 };
 
 class AttendanceWindowTest : public test::GardovaDBTest {
@@ -58,7 +75,8 @@ protected:
             [this](const QString& code, const QString& data, bool wait) {
                 sent << code + u':' + data + (wait ? u'?' : u'!');
                 return link::CommandReply{true, pending.contains(code) ? "1" : "0", true};
-            }});
+            },
+            &progress});
     }
 
     QStringList dayRow(const QString& date, const QString& card, const QStringList& columns)
@@ -75,6 +93,7 @@ protected:
     }
 
     RecordingViewer viewer;
+    RecordingProgress progress;
     gv::test::ScriptedDialogs dialogs;
     QStringList sent;
     QStringList pending;
@@ -109,6 +128,30 @@ TEST_P(AttendanceWindowTest, ModesShowTheirButtonsAndTheRowPanels)
     EXPECT_EQ(view.model().text(1, "T_DATE").trimmed(), "2004/03/09");
     view.refresh();
     EXPECT_EQ(view.model().text(1, "CARDNO").trimmed(), "000102");
+}
+
+// "Working Hours" shows the shift list for viewing: the shift table is opened
+// when closed, and no button changes or picks a shift.
+TEST_P(AttendanceWindowTest, WorkingHoursShowTheShiftListForViewing)
+{
+    DailyAttendanceView view(*services, DailyViewMode::Edit);
+    module->closeTable(ClientTable::Shift);
+    QStringList buttons, shifts;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& list = dynamic_cast<ui::ListEditorWindow&>(d);
+        for (const char* b : {"&Add", "&Modify", "&Delete", "&OK"})
+            if (list.button(QLatin1String(b)) && list.button(QLatin1String(b))->isVisibleTo(&list))
+                buttons << QLatin1String(b);
+        for (int r = 0; r < list.model().rowCount(); ++r)
+            shifts << list.model().text(r, "T_NAME").trimmed();
+        EXPECT_EQ(list.currentRow(), 0);
+        EXPECT_TRUE(gv::test::saveWindowShot(list, QStringLiteral("gvclient-working-hours-view.png")));
+        return int(QDialog::Rejected);
+    });
+    view.button("Working Hours")->click();
+    EXPECT_EQ(dialogs.opened, QStringList{"Working Shift Hours"});
+    EXPECT_EQ(buttons, QStringList{});
+    EXPECT_EQ(shifts, QStringList{"Default"});
 }
 
 // Authorised 08:00-17:30 on an absent "Default" Monday; the out time may be none.
@@ -246,6 +289,99 @@ TEST_P(AttendanceWindowTest, ReportWindowsPrepareAndPreview)
     EXPECT_FALSE(dept.prepareButton()->isEnabled());
     dept.report();
     EXPECT_EQ(viewer.reports.back().title, "PERCENTAGE OF LATE COMER BY DEPARTMENT");
+}
+
+// The loading window while a view opens or reorders its table and while a
+// report is prepared; "Please wait .." over the rows of a CSV export, closed
+// also when the file cannot be written.
+TEST_P(AttendanceWindowTest, LoadingAndExportShowTheProgressWindow)
+{
+    const QStringList loading{"begin Loading Time Attendance Data", "step Please Wait ..... 0", "end"};
+    {
+        DailyAttendanceView view(*services, DailyViewMode::Edit);
+        EXPECT_EQ(progress.calls, loading);
+        progress.calls.clear();
+        view.button("&Refresh")->click();
+        EXPECT_EQ(progress.calls, loading);
+    }
+    progress.calls.clear();
+    MonthlyAttendanceView monthly(*services, MonthlyViewMode::Report);
+    EXPECT_EQ(progress.calls, loading);
+
+    DailyAttendanceReportWindow daily(*services);
+    daily.fromDate()->setDate(QDate(2004, 3, 8));
+    progress.calls.clear();
+    ASSERT_TRUE(daily.prepare());
+    EXPECT_EQ(progress.calls,
+              (QStringList{"begin Preparing Time Attendance Report", "step Please Wait ..... 0", "end"}));
+
+    const QString folder = module->programFolder();
+    const auto name = [](const QString& file) {
+        return [file](QDialog& d) {
+            dynamic_cast<QInputDialog&>(d).setTextValue(file);
+            return int(QDialog::Accepted);
+        };
+    };
+    progress.calls.clear();
+    dialogs.steps.push_back(name("out.csv"));
+    const auto written = daily.exportCsv();
+    ASSERT_TRUE(written);
+    const QString shown = QDir::toNativeSeparators(*written);
+    EXPECT_EQ(progress.calls, (QStringList{"begin Please wait ..", "step " + shown + " 0", "step " + shown + " 33",
+                                           "step " + shown + " 66", "step " + shown + " 100", "end"}));
+    QFile csv(*written);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count("\r\n"), 3);
+
+    // A folder in the file's place: reported, nothing returned, window closed.
+    ASSERT_TRUE(QDir(folder).mkdir("blocked.csv"));
+    progress.calls.clear();
+    dialogs.steps.push_back(name("blocked.csv"));
+    EXPECT_FALSE(daily.exportCsv());
+    EXPECT_EQ(boxes.last().kind, MessageKind::Error);
+    ASSERT_FALSE(progress.calls.isEmpty());
+    EXPECT_EQ(progress.calls.back(), "end");
+}
+
+// Translated when shown: captions follow the table, data lists keep their
+// values, and the views still find their buttons by their own captions.
+TEST_P(AttendanceWindowTest, CaptionsFollowTheLanguageTable)
+{
+    lang::test::ProgramFolder folder;
+    folder.set("Main", "LMultiLanguage", "1");
+    folder.writeTable("LChinese", {{"View Time Attendance", "Anwesenheit"},
+                                   {"Working Hours", "Arbeitszeit"},
+                                   {"Time Attendance", "Anwesenheitsbericht"},
+                                   {"Don't Care", "Egal"},
+                                   {"Loading Time Attendance Data", "Lade"},
+                                   {"999999", "000000"}});
+    lang::TTSLEngine engine(folder.path(), lang::ProgramKind::Client);
+    lang::WindowTranslationFilter translation(engine);
+    qApp->installEventFilter(&translation);
+    const auto removeFilter = qScopeGuard([&translation] { qApp->removeEventFilter(&translation); });
+    services->translate = engine.translator();
+
+    DailyAttendanceView view(*services, DailyViewMode::Edit);
+    EXPECT_EQ(progress.calls.value(0), "begin Lade");  // the loading window is not translated when shown again
+    view.show();
+    EXPECT_EQ(view.windowTitle(), "Anwesenheit");
+    ASSERT_NE(view.button("Working Hours"), nullptr);
+    EXPECT_EQ(view.button("Working Hours")->text(), "Arbeitszeit");
+    EXPECT_TRUE(gv::test::saveWindowShot(view, QStringLiteral("gvclient-daily-attendance-translated.png")));
+
+    DailyAttendanceReportWindow daily(*services);
+    QStringList cards;
+    for (int i = 0; i < daily.criteriaBox()->cardFrom()->count(); ++i)
+        cards << daily.criteriaBox()->cardFrom()->itemText(i);
+    ASSERT_TRUE(cards.contains("999999"));
+    daily.show();
+    EXPECT_EQ(daily.windowTitle(), "Anwesenheitsbericht");
+    EXPECT_EQ(daily.criteriaBox()->cardDontCare()->text(), "Egal");
+    QStringList shown;
+    for (int i = 0; i < daily.criteriaBox()->cardFrom()->count(); ++i)
+        shown << daily.criteriaBox()->cardFrom()->itemText(i);
+    EXPECT_EQ(shown, cards);
+    EXPECT_TRUE(gv::test::saveWindowShot(daily, QStringLiteral("gvclient-daily-attendance-report-translated.png")));
 }
 
 GV_ON_BOTH_ENGINES(AttendanceWindowTest);

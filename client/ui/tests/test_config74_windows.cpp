@@ -253,6 +253,54 @@ TEST_P(Config74Windows, CardUserWindowAddsModifiesSortsAndFinds)
     EXPECT_EQ(w.exportProgress()->text(), "Processing -> 5/5");
 }
 
+// "Working Shift" picks from the shift list, positioned on the card's shift;
+// a cancelled pick keeps it.
+TEST_P(Config74Windows, WorkingShiftIsPickedFromTheShiftList)
+{
+    module->openTable(ClientTable::Shift);
+    addRow(ClientTable::Shift, {{"T_NAME", "NIGHT"}, {"T_DESC", "Night"}});
+    NoCardNotices notices;
+    CardUserWindow w(*module, context(), clock, notices, sendData);
+    QString positioned;
+    QStringList listButtons;
+    const auto pick = [&](const char* name, int result) {
+        return [&, name, result](QDialog& d) {
+            auto& list = dynamic_cast<ui::ListEditorWindow&>(d);
+            positioned = list.model().text(list.currentRow(), "T_NAME").trimmed();
+            listButtons.clear();
+            for (const char* b : {"&Add", "&Modify", "&Delete", "&OK"})
+                if (list.button(QLatin1String(b)))
+                    listButtons << QLatin1String(b);
+            list.setCurrentRow(list.model().find({QLatin1String(name)}));
+            if (result == QDialog::Accepted)
+                list.button("&OK")->click();
+            return result;
+        };
+    };
+    QStringList shown;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& e = dynamic_cast<CardEditorDialog&>(d);
+        e.cardNoEdit()->setText("100300");
+        shown << e.shiftButton()->text();
+        dialogs.steps.push_front(pick("NIGHT", QDialog::Accepted));
+        e.shiftButton()->click();
+        shown << e.shiftButton()->text();
+        dialogs.steps.push_front(pick("Default", QDialog::Rejected));
+        e.shiftButton()->click();
+        shown << e.shiftButton()->text();
+        return int(QDialog::Accepted);
+    });
+    boxes.answerNext(false);
+    w.window().addRow();
+    EXPECT_EQ(shown, (QStringList{"Default", "NIGHT", "NIGHT"}));
+    EXPECT_EQ(positioned, "NIGHT");  // the second pick opened on the chosen shift
+    EXPECT_EQ(listButtons, QStringList{"&OK"});
+    EXPECT_EQ(dialogs.opened,
+              (QStringList{"Add New Card", "Working Shift Hours", "Working Shift Hours"}));
+    ASSERT_TRUE(w.rules().read("100300"));
+    EXPECT_EQ(w.rules().read("100300")->shift.trimmed(), "NIGHT");
+}
+
 TEST_P(Config74Windows, LevelButtonsShowThePickersOnTheCurrentCardsLevels)
 {
     addCard({QStringLiteral("100100"), QStringLiteral("00"), QStringLiteral("01")});
