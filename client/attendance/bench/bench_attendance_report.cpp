@@ -8,6 +8,8 @@
 #include "common/db/Schema.h"
 #include "reports/ReportDocument.h"
 
+#include "testsupport/BenchEngines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -24,6 +26,8 @@
 using namespace gv;
 using namespace gv::db;
 
+using gv::test::execSql;
+
 namespace {
 
 constexpr int kHolders = 10000;
@@ -35,12 +39,6 @@ const char* const kCsvColumns = "T_DATE, TIMEIN, TIMEOUT, ATIMEIN, ATIMEOUT, CAR
 const char* const kReportColumns = "STAFF, T_DATE, CARDNO, NAME, JOB, DEPT, TIMEIN, TIMEOUT, ATIMEIN, ATIMEOUT, "
                                    "WORKEDH, OTH, STATSTR, REASONTIMEIN, REASONTIMEOUT, T_SHIFT";
 
-void exec(Database& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-}
 
 void fill(Database& db)
 {
@@ -63,48 +61,11 @@ void fill(Database& db)
         }
     }
     tx.commit();
-    exec(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CCTIMECS") : QStringLiteral("ANALYZE"));
+    execSql(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CCTIMECS") : QStringLiteral("ANALYZE"));
 }
 
-struct Engines {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> sqlite, pg;
-    QString pgSchema;
-
-    Engines()
-    {
-        DataSource s;
-        s.engine = Engine::SQLite;
-        s.database = dir.filePath(QStringLiteral("bench.db"));
-        sqlite = std::make_unique<Database>(s);
-        fill(*sqlite);
-        if (!qEnvironmentVariableIsEmpty("GV_TEST_PG_HOST")) {
-            DataSource p;
-            p.engine = Engine::PostgreSQL;
-            p.host = qEnvironmentVariable("GV_TEST_PG_HOST");
-            p.port = qEnvironmentVariableIntValue("GV_TEST_PG_PORT");
-            p.user = qEnvironmentVariable("GV_TEST_PG_USER");
-            p.database = qEnvironmentVariable("GV_TEST_PG_DB");
-            pgSchema = QStringLiteral("gvbench_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-            {
-                Database admin(p);
-                exec(admin, QStringLiteral("CREATE SCHEMA ") + pgSchema);
-            }
-            p.schema = pgSchema;
-            pg = std::make_unique<Database>(p);
-            fill(*pg);
-        }
-    }
-
-    ~Engines()
-    {
-        if (pg) {
-            exec(*pg, QStringLiteral("SET client_min_messages TO WARNING"));
-            exec(*pg, QStringLiteral("DROP SCHEMA ") + pgSchema + QStringLiteral(" CASCADE"));
-        }
-    }
-
-    Database* get(int engine) { return engine == 0 ? sqlite.get() : pg.get(); }
+struct Engines : gv::test::BenchEngines {
+    Engines() : BenchEngines(fill) {}
 };
 
 Engines* g_engines = nullptr;
@@ -144,7 +105,7 @@ void BM_Csv(benchmark::State& state)
 {
     NEED_DB(state);
     const client::attendance::TDailyAttendanceReport report(month());
-    const QString path = g_engines->dir.filePath(QStringLiteral("TimeAttData.csv"));
+    const QString path = g_engines->dir().filePath(QStringLiteral("TimeAttData.csv"));
     qint64 rows = 0;
     for (auto _ : state)
         rows = report.exportCsv(*db, path);
@@ -156,7 +117,7 @@ void BM_Csv(benchmark::State& state)
 void BM_CsvBare(benchmark::State& state)
 {
     NEED_DB(state);
-    const QString path = g_engines->dir.filePath(QStringLiteral("Bare.csv"));
+    const QString path = g_engines->dir().filePath(QStringLiteral("Bare.csv"));
     for (auto _ : state) {
         QFile out(path);
         out.open(QIODevice::WriteOnly);

@@ -8,6 +8,8 @@
 #include "common/db/Schema.h"
 #include "reports/ReportDocument.h"
 
+#include "testsupport/BenchEngines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -26,31 +28,22 @@
 using namespace gv;
 using namespace gv::db;
 
+using gv::test::execSql;
+
 namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kPerDay = 4000;
 const QDate kFirst(2026, 1, 1);
 
-void exec(Database& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-}
 
-struct Engines {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> sqlite;
-    std::unique_ptr<Database> pg;
-    QString pgSchema;
-
+struct Engines : gv::test::BenchEngines {
     static void fill(Database& db)
     {
         createMissingTables(db);
         Transaction tx(db);
         if (db.engine() == Engine::PostgreSQL) {
-            exec(db, QStringLiteral(
+            execSql(db, QStringLiteral(
                          "INSERT INTO CTRANSCS (TDATE, TTIME, TRANS_CODE, TRANS_DESC, BUSNO, UNITNO, READERNO, "
                          "CONTNAME, DRNAME, CARDNO, NAME, DEPT, JOB, WRKSTAT, IPADDR, SHIFT) "
                          "SELECT to_char(DATE '2026-01-01' + (i / %1), 'YYYY/MM/DD'), "
@@ -76,43 +69,10 @@ struct Engines {
             }
         }
         tx.commit();
-        exec(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CTRANSCS") : QStringLiteral("ANALYZE"));
+        execSql(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CTRANSCS") : QStringLiteral("ANALYZE"));
     }
 
-    Engines()
-    {
-        DataSource s;
-        s.engine = Engine::SQLite;
-        s.database = dir.filePath(QStringLiteral("bench.db"));
-        sqlite = std::make_unique<Database>(s);
-        fill(*sqlite);
-        if (!qEnvironmentVariableIsEmpty("GV_TEST_PG_HOST")) {
-            DataSource p;
-            p.engine = Engine::PostgreSQL;
-            p.host = qEnvironmentVariable("GV_TEST_PG_HOST");
-            p.port = qEnvironmentVariableIntValue("GV_TEST_PG_PORT");
-            p.user = qEnvironmentVariable("GV_TEST_PG_USER");
-            p.database = qEnvironmentVariable("GV_TEST_PG_DB");
-            pgSchema = QStringLiteral("gvbench_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-            {
-                Database admin(p);
-                exec(admin, QStringLiteral("CREATE SCHEMA ") + pgSchema);
-            }
-            p.schema = pgSchema;
-            pg = std::make_unique<Database>(p);
-            fill(*pg);
-        }
-    }
-
-    ~Engines()
-    {
-        if (pg) {
-            exec(*pg, QStringLiteral("SET client_min_messages TO WARNING"));
-            exec(*pg, QStringLiteral("DROP SCHEMA ") + pgSchema + QStringLiteral(" CASCADE"));
-        }
-    }
-
-    Database* get(int engine) { return engine == 0 ? sqlite.get() : pg.get(); }
+    Engines() : BenchEngines(fill) {}
 };
 
 Engines* g_engines = nullptr;
@@ -140,7 +100,7 @@ void BM_Export(benchmark::State& state)
         return;
     }
     const client::reports::TLogTransactionSelection selection(wholeRange());
-    const QString path = g_engines->dir.filePath(QStringLiteral("TransData.csv"));
+    const QString path = g_engines->dir().filePath(QStringLiteral("TransData.csv"));
     qint64 rows = 0;
     for (auto _ : state)
         rows = selection.exportCsv(*db, path);
@@ -164,7 +124,7 @@ void BM_Bare(benchmark::State& state)
     const QString sql = QStringLiteral("SELECT TDATE, TTIME, TRANS_CODE, TRANS_DESC, BUSNO, UNITNO, READERNO, "
                                        "CONTNAME, DRNAME, CARDNO, NAME, DEPT, JOB, SHIFT FROM CTRANSCS WHERE ") +
                         where + QStringLiteral(" ORDER BY ") + selection.orderBy();
-    const QString path = g_engines->dir.filePath(QStringLiteral("Bare.csv"));
+    const QString path = g_engines->dir().filePath(QStringLiteral("Bare.csv"));
     for (auto _ : state) {
         QFile out(path);
         out.open(QIODevice::WriteOnly);

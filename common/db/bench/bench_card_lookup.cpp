@@ -6,6 +6,8 @@
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
 
+#include "testsupport/BenchEngines.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +22,8 @@
 
 using namespace gv::db;
 
+using gv::test::execSql;
+
 namespace {
 
 constexpr int kRows = 100000;
@@ -29,19 +33,8 @@ QString cardNo(int i)
     return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
-void exec(Database& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-}
 
-struct Engines {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> sqlite;
-    std::unique_ptr<Database> pg;
-    QString pgSchema;
-
+struct Engines : gv::test::BenchEngines {
     static void fill(Database& db)
     {
         createMissingTables(db);
@@ -50,7 +43,7 @@ struct Engines {
         q.prepare(QStringLiteral("INSERT INTO CUSERCS (T_CARDNO, T_STAFFC, T_STAFFN, T_DEPART, T_TITLE, T_SHIFT, "
                                  "T_ACCESS, T_ACTIVE) VALUES (?, ?, ?, 'EDP', 'SManager', 'Default', '01', 'Y')"));
         if (db.engine() == Engine::PostgreSQL) {
-            exec(db, QStringLiteral("INSERT INTO CUSERCS (T_CARDNO, T_STAFFC, T_STAFFN, T_DEPART, T_TITLE, T_SHIFT, "
+            execSql(db, QStringLiteral("INSERT INTO CUSERCS (T_CARDNO, T_STAFFC, T_STAFFN, T_DEPART, T_TITLE, T_SHIFT, "
                                     "T_ACCESS, T_ACTIVE) SELECT lpad(i::text, 6, '0'), 'STAFF' || i, 'NAME' || i, "
                                     "'EDP', 'SManager', 'Default', '01', 'Y' FROM generate_series(0, %1) AS i")
                             .arg(kRows - 1));
@@ -64,44 +57,10 @@ struct Engines {
             }
         }
         tx.commit();
-        exec(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CUSERCS") : QStringLiteral("ANALYZE"));
+        execSql(db, db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE CUSERCS") : QStringLiteral("ANALYZE"));
     }
 
-    Engines()
-    {
-        DataSource s;
-        s.engine = Engine::SQLite;
-        s.database = dir.filePath(QStringLiteral("bench.db"));
-        sqlite = std::make_unique<Database>(s);
-        fill(*sqlite);
-
-        if (!qEnvironmentVariableIsEmpty("GV_TEST_PG_HOST")) {
-            DataSource p;
-            p.engine = Engine::PostgreSQL;
-            p.host = qEnvironmentVariable("GV_TEST_PG_HOST");
-            p.port = qEnvironmentVariableIntValue("GV_TEST_PG_PORT");
-            p.user = qEnvironmentVariable("GV_TEST_PG_USER");
-            p.database = qEnvironmentVariable("GV_TEST_PG_DB");
-            pgSchema = QStringLiteral("gvbench_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-            {
-                Database admin(p);
-                exec(admin, QStringLiteral("CREATE SCHEMA ") + pgSchema);
-            }
-            p.schema = pgSchema;
-            pg = std::make_unique<Database>(p);
-            fill(*pg);
-        }
-    }
-
-    ~Engines()
-    {
-        if (pg) {
-            exec(*pg, QStringLiteral("SET client_min_messages TO WARNING"));
-            exec(*pg, QStringLiteral("DROP SCHEMA ") + pgSchema + QStringLiteral(" CASCADE"));
-        }
-    }
-
-    Database* get(int engine) { return engine == 0 ? sqlite.get() : pg.get(); }
+    Engines() : BenchEngines(fill) {}
 };
 
 Engines* g_engines = nullptr;
