@@ -7,6 +7,7 @@
 #include "common/db/Database.h"
 #include "common/db/Table.h"
 #include "common/widgets/RadioChoices.h"
+#include "common/widgets/SelectionButtons.h"
 #include "language/widgets/WindowTranslator.h"
 
 #include <QCheckBox>
@@ -384,15 +385,12 @@ DailyAttendanceReportWindow::DailyAttendanceReportWindow(AttendanceServices& s, 
         m_types[std::size_t(i)] = new QCheckBox(captions[i], types);
         typeGrid->addWidget(m_types[std::size_t(i)], 1 + i / 2, i % 2);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepare = buttons->addButton(QStringLiteral("P&repare"), QDialogButtonBox::ActionRole);
-    m_preview = buttons->addButton(QStringLiteral("&Preview"), QDialogButtonBox::ActionRole);
-    m_export = buttons->addButton(QStringLiteral("&Export"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    m_prepare->setDefault(true);
-    m_preview->setEnabled(false);
-    m_export->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("P&repare"),
+                                             {QStringLiteral("&Preview"), QStringLiteral("&Export")},
+                                             QStringLiteral("&Cancel"));
+    m_prepare = buttons->prepareButton();
+    m_preview = buttons->resultButton(0);
+    m_export = buttons->resultButton(1);
     connect(m_prepare, &QPushButton::clicked, this, [this] { prepare(); });
     connect(m_preview, &QPushButton::clicked, this, &DailyAttendanceReportWindow::preview);
     connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(); });
@@ -464,15 +462,12 @@ MonthlyAttendanceReportWindow::MonthlyAttendanceReportWindow(AttendanceServices&
     m_type = new ui::RadioChoices(QStringLiteral("Report Type"), {QStringLiteral("List"), QStringLiteral("Analysis")}, 1, this);
     m_format = new ui::RadioChoices(QStringLiteral("Report Format"), {QStringLiteral("Potrait"), QStringLiteral("Landscape")},
                                     1, this);
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepare = buttons->addButton(QStringLiteral("P&repare"), QDialogButtonBox::ActionRole);
-    m_preview = buttons->addButton(QStringLiteral("&Preview"), QDialogButtonBox::ActionRole);
-    m_export = buttons->addButton(QStringLiteral("&Export"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_prepare->setDefault(true);
-    m_preview->setEnabled(false);
-    m_export->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("P&repare"),
+                                             {QStringLiteral("&Preview"), QStringLiteral("&Export")},
+                                             QStringLiteral("Cancel"));
+    m_prepare = buttons->prepareButton();
+    m_preview = buttons->resultButton(0);
+    m_export = buttons->resultButton(1);
     connect(m_prepare, &QPushButton::clicked, this, [this] { prepare(); });
     connect(m_preview, &QPushButton::clicked, this, &MonthlyAttendanceReportWindow::preview);
     connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(); });
@@ -566,12 +561,9 @@ LateComerByStaffWindow::LateComerByStaffWindow(AttendanceServices& s, QWidget* p
     whoForm->addWidget(m_cards, 0, 1);
     whoForm->addWidget(m_byName, 1, 0);
     whoForm->addWidget(m_names, 1, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepare = buttons->addButton(QStringLiteral("&Prepare"), QDialogButtonBox::ActionRole);
-    m_report = buttons->addButton(QStringLiteral("&Report"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QDialogButtonBox::Close);
-    m_report->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("&Prepare"), {QStringLiteral("&Report")});
+    m_prepare = buttons->prepareButton();
+    m_report = buttons->resultButton(0);
     connect(m_prepare, &QPushButton::clicked, this, [this] { prepare(); });
     connect(m_report, &QPushButton::clicked, this, &LateComerByStaffWindow::report);
     for (QComboBox* c : {m_cards, m_names})
@@ -619,13 +611,10 @@ DeptLateComerWindow::DeptLateComerWindow(AttendanceServices& s, bool percentage,
     auto* dateForm = new QFormLayout(dates);
     dateForm->addRow(QStringLiteral("From"), m_from);
     dateForm->addRow(QStringLiteral("To"), m_to);
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepare = buttons->addButton(QStringLiteral("&Prepare"), QDialogButtonBox::ActionRole);
-    m_report = buttons->addButton(QStringLiteral("&Report"), QDialogButtonBox::ActionRole);
-    auto* close = buttons->addButton(QDialogButtonBox::Close);
-    m_prepare->setDefault(true);
-    m_report->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("&Prepare"), {QStringLiteral("&Report")});
+    m_prepare = buttons->prepareButton();
+    m_report = buttons->resultButton(0);
+    QPushButton* close = buttons->closingButton();
     connect(m_prepare, &QPushButton::clicked, this, [this, close] {
         if (!prepare())
             close->setFocus();

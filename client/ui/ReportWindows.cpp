@@ -5,6 +5,7 @@
 #include "common/db/Database.h"
 #include "common/model/TransCodes.h"
 #include "common/widgets/RadioChoices.h"
+#include "common/widgets/SelectionButtons.h"
 #include "link/client/ClientLink.h"
 
 #include <QComboBox>
@@ -154,17 +155,14 @@ CardHolderReportWindow::CardHolderReportWindow(TGardovaDB& module, gv::reports::
     grid->addWidget(new QLabel(QStringLiteral("Sort Order"), this), grid->rowCount(), 0);
     grid->addWidget(m_sort, grid->rowCount() - 1, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepareButton = buttons->addButton(QStringLiteral("P&repare"), QDialogButtonBox::ActionRole);
-    m_previewButton = buttons->addButton(QStringLiteral("&Preview"), QDialogButtonBox::ActionRole);
-    m_exportButton = buttons->addButton(QStringLiteral("&Export"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("P&repare"),
+                                             {QStringLiteral("&Preview"), QStringLiteral("&Export")});
+    m_prepareButton = buttons->prepareButton();
+    m_previewButton = buttons->resultButton(0);
+    m_exportButton = buttons->resultButton(1);
     connect(m_prepareButton, &QPushButton::clicked, this, &CardHolderReportWindow::prepare);
     connect(m_previewButton, &QPushButton::clicked, this, &CardHolderReportWindow::preview);
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
-    m_previewButton->setEnabled(false);
-    m_exportButton->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("Criteria"), this);
     box->setLayout(grid);
@@ -300,12 +298,11 @@ LogTransactionListerWindow::LogTransactionListerWindow(TGardovaDB& module, repor
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
-    auto* buttons = new QDialogButtonBox(this);
-    m_prepareButton = buttons->addButton(QStringLiteral("&Prepare"), QDialogButtonBox::ActionRole);
-    m_reportButton = buttons->addButton(QStringLiteral("&Report"), QDialogButtonBox::ActionRole);
-    m_exportButton = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("&Prepare"),
+                                             {QStringLiteral("&Report"), QStringLiteral("Export")});
+    m_prepareButton = buttons->prepareButton();
+    m_reportButton = buttons->resultButton(0);
+    m_exportButton = buttons->resultButton(1);
     connect(m_prepareButton, &QPushButton::clicked, this, &LogTransactionListerWindow::prepare);
     connect(m_reportButton, &QPushButton::clicked, this, &LogTransactionListerWindow::report);
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
@@ -422,18 +419,15 @@ UserDoorAccessibilityWindow::UserDoorAccessibilityWindow(db::Database& db, gv::r
 {
     setWindowTitle(Caption);
     m_levels = comboOf(reports::TUserDoorAccessibility::levelEntries(db), this);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* prepareButton = buttons->addButton(QStringLiteral("P&repare"), QDialogButtonBox::ActionRole);
-    m_previewButton = buttons->addButton(QStringLiteral("&Preview"), QDialogButtonBox::ActionRole);
-    buttons->addButton(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new gv::ui::SelectionButtons(this, QStringLiteral("P&repare"), {QStringLiteral("&Preview")});
+    QPushButton* prepareButton = buttons->prepareButton();
+    m_previewButton = buttons->resultButton(0);
     connect(prepareButton, &QPushButton::clicked, this, &UserDoorAccessibilityWindow::prepare);
     connect(m_previewButton, &QPushButton::clicked, this, &UserDoorAccessibilityWindow::preview);
     connect(m_levels, &QComboBox::currentIndexChanged, this, [this] {
         m_prepared.reset();
         m_previewButton->setEnabled(false);
     });
-    m_previewButton->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Door Access Level"), this));
     layout->addWidget(m_levels);
