@@ -8,7 +8,7 @@
 #include "common/db/Schema.h"
 #include "reports/ReportDocument.h"
 
-#include "testsupport/BenchEngines.h"
+#include "common/db/bench/BenchEngines.h"
 
 #include <benchmark/benchmark.h>
 

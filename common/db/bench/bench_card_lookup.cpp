@@ -6,7 +6,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Table.h"
 
-#include "testsupport/BenchEngines.h"
+#include "common/db/bench/BenchEngines.h"
 
 #include <benchmark/benchmark.h>
 
