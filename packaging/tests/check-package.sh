@@ -82,8 +82,12 @@ for p in "${desktop_programs[@]}"; do
 done
 
 # Docs and the option file the postinst copies.
-for f in README.md server-headless.md security.md packaging.md; do
+for f in README.md server-headless.md security.md packaging.md operator-guide.md; do
   [ -f "$root/usr/share/doc/gardova/$f" ] || fail "usr/share/doc/gardova/$f missing"
+done
+# Every picture the operator's guide shows is installed beside it.
+for png in $(grep -o 'screens/[A-Za-z0-9_.-]*\.png' "$root/usr/share/doc/gardova/operator-guide.md" | sort -u); do
+  [ -f "$root/usr/share/doc/gardova/$png" ] || fail "usr/share/doc/gardova/$png missing"
 done
 [ -f "$root/usr/share/gardova/gvserver.conf" ] || fail "usr/share/gardova/gvserver.conf missing"
 
