@@ -18,11 +18,12 @@ function(gv_library name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
-# gv_tests(<name> [GUI] [DEPS <targets...>] [LABELS <labels...>])
+# gv_tests(<name> [GUI] [DEPS <targets...>] [LABELS <labels...>] [LOCK <resource>])
 # One GoogleTest executable of every *.cpp in the current folder. GUI tests get a
-# QApplication (offscreen), the others a QCoreApplication.
+# QApplication (offscreen), the others a QCoreApplication. Tests of executables
+# sharing a LOCK never run at the same time (the heavy load tests).
 function(gv_tests name)
-  cmake_parse_arguments(A "GUI" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "LOCK" "DEPS;LABELS" ${ARGN})
   set(main gv_testmain)
   if(A_GUI)
     set(main gv_testmain_gui)
@@ -35,8 +36,12 @@ function(gv_tests name)
   if(NOT labels)
     set(labels unit)
   endif()
+  set(lock)
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock})
 endfunction()
 
 # gv_fuzz(<name> <source> DEPS <targets...> [CORPUS <dir>])
