@@ -86,8 +86,9 @@ TEST(ManyKills, ServerKilledAHundredTimesStoresEveryEventExactlyOnceInOrder)
             ++killedPolling;
         }
         // The kill's moment: the wait ends early only if the server ends by itself.
-        EXPECT_FALSE(waitFor([&] { return server.state() != QProcess::Running; }, moment(random), 10))
-            << "run " << k << " ended by itself";
+        const bool ended = waitFor([&] { return server.state() != QProcess::Running; }, moment(random), 10);
+        ASSERT_FALSE(ended) << "run " << k << " ended by itself, exit " << server.exitCode() << ":\n"
+                            << readFile(QDir(dir.path()).filePath(QStringLiteral("server.err"))).right(2000).toStdString();
         server.kill();
         ASSERT_TRUE(server.waitForFinished(10000));
     }
