@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
-#include <QLockFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -139,8 +138,8 @@ int runHeadless(const ServerOptions& options, ExceptionGuard* guard)
         err(QStringLiteral("cannot create the program folder ") + options.folder);
         return 1;
     }
-    QLockFile instance(serverLockPath(options.folder));
-    if (!instance.tryLock(0)) {
+    ServerLock instance(options.folder);
+    if (!instance.tryLock()) {
         err(QStringLiteral("another gvserver runs on ") + options.folder);
         return 1;
     }

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QSplashScreen>
 #include <QThread>
 
@@ -33,8 +32,8 @@ int runWindow(int& argc, char** argv, const ServerOptions& options)
         return 1;
     }
     // One server per program folder (the headless mode takes the same lock).
-    QLockFile instance(serverLockPath(options.folder));
-    if (!instance.tryLock(0)) {
+    ServerLock instance(options.folder);
+    if (!instance.tryLock()) {
         boxes.error(title, QStringLiteral("Gardova Server is already running in this folder."));
         return 1;
     }

@@ -5,6 +5,7 @@
 // each unit is asked first for the number the journal kept, which confirms
 // the events collected but not yet confirmed instead of collecting them again.
 #include "Soak.h"
+#include "common/ServerLock.h"
 
 #include <iostream>
 #include <set>
@@ -96,8 +97,17 @@ TEST(KillRestart, ServerKilledUnderLoadComesBackAndLosesNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_GT(before, 60) << "the first server stored transactions";
+    // One server per folder: a second one is turned away and the first runs on.
+    EXPECT_TRUE(gv::serverRunning(dir.path()));
+    QProcess twin;
+    startServer(twin, dir.path(), sim, ServerPorts{});
+    ASSERT_TRUE(twin.waitForFinished(30000));
+    EXPECT_EQ(twin.exitCode(), 1);
+    EXPECT_TRUE(readFile(QDir(dir.path()).filePath(QStringLiteral("server.err"))).contains("another gvserver runs on"));
+    EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(gv::serverRunning(dir.path())) << "a killed server leaves its folder free";
     // Events pile up in the controllers while no server polls them.
     const auto atKill = sim.status(units);
     ASSERT_EQ(int(atKill.size()), units);
