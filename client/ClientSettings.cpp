@@ -27,6 +27,7 @@ ClientSettings ClientSettings::read(const QString& programFolder)
     s.dataSourceName = ini.readString(QStringLiteral("DataSourceName"), Data, s.dataSourceName);
     s.serverAddress = ini.readString(QStringLiteral("Server IP Address"), Data, s.serverAddress);
     s.compatiblePace = ini.readInteger(QStringLiteral("CompatiblePace"), Data, 0) != 0;
+    s.linkKeyFile = ini.readString(QStringLiteral("LinkKeyFile"), Data, QString()).trimmed();
     return s;
 }
 

@@ -19,6 +19,9 @@ struct ClientSettings {
     // Send-data pace: on, every controller command is followed by a fixed
     // 500 ms pause; off (default), the pace follows the server's answers.
     bool compatiblePace = false;
+    // The installation's link key file (section "LinkKeyFile"), relative to
+    // the program folder; empty: the default wire format.
+    QString linkKeyFile;
 
     static QString path(const QString& programFolder);
     // Missing keys give the defaults above.

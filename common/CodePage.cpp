@@ -1,5 +1,7 @@
 #include "common/CodePage.h"
 
+#include <QDir>
+
 #include "common/IniFile.h"
 #include "common/Win1252.h"
 
@@ -368,6 +370,11 @@ bool applySetting(const QString& iniPath, QString* error)
     }
     setCurrent(*page);
     return true;
+}
+
+bool applyFolderSetting(const QString& programFolder, QString* error)
+{
+    return applySetting(QDir(programFolder).filePath(QLatin1String(SettingFile)), error);
 }
 
 }  // namespace gv::codepage

@@ -103,4 +103,9 @@ inline constexpr const char* SettingKey = "CodePage";
 // can convert.
 bool applySetting(const QString& iniPath, QString* error = nullptr);
 
+// The same for a program folder: its "Tavrin.ini". Every program that reads
+// or writes the installation's texts applies it at start.
+inline constexpr const char* SettingFile = "Tavrin.ini";
+bool applyFolderSetting(const QString& programFolder, QString* error = nullptr);
+
 }  // namespace gv::codepage

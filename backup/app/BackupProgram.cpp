@@ -2,6 +2,7 @@
 
 #include "backup/BackupSession.h"
 #include "backup/widgets/BackupWindow.h"
+#include "common/CodePage.h"
 #include "common/FileModes.h"
 #include "common/ServerLock.h"
 #include "common/widgets/GuardedApplication.h"
@@ -41,6 +42,8 @@ int runBackupTool(int& argc, char** argv)
         boxes.error(BackupSession::Title, QStringLiteral("This tool is to be run under Gardova CS only!"));
         return 1;
     }
+    if (QString why; !codepage::applyFolderSetting(folder, &why))
+        boxes.error(BackupSession::Title, why);
     BackupSession session(folder, boxes);
     ui::BackupWindow window(session, gv::ui::WindowContext(boxes, BackupSession::Title));
     window.show();

@@ -49,6 +49,7 @@
 #include "client/ui/TimeZoneWindow.h"
 #include "client/ui/TransmitParamWindow.h"
 #include "client/ui/UpdateCardInfoWindow.h"
+#include "common/CodePage.h"
 #include "common/ExceptionGuard.h"
 #include "config/CardUsers.h"
 #include "config/ControllerNotices.h"
@@ -140,7 +141,10 @@ int runClient(int& argc, char** argv)
     const QCommandLineOption portsOption(QStringLiteral("client-ports"),
                                          QStringLiteral("Client command and transaction ports, e.g. 4010,4489."),
                                          QStringLiteral("cmd,trans"));
-    p.addOptions({folderOption, localOption, portsOption});
+    const QCommandLineOption keyOption(QStringLiteral("link-key-file"),
+                                       QStringLiteral("The installation's link key file (default [LinkKeyFile] Data of GVMSodbc.ini)."),
+                                       QStringLiteral("file"));
+    p.addOptions({folderOption, localOption, portsOption, keyOption});
     p.process(app);
     const QString folder = QDir(p.value(folderOption)).absolutePath();
 
@@ -158,6 +162,8 @@ int runClient(int& argc, char** argv)
         return 0;
     instance.listen();
 
+    if (QString why; !codepage::applyFolderSetting(folder, &why))
+        boxes.error(kTitle, why);
     lang::TTSLEngine language(folder, lang::ProgramKind::Client);
     lang::WindowTranslationFilter translation(language);
     app.installEventFilter(&translation);
@@ -176,6 +182,16 @@ int runClient(int& argc, char** argv)
             linkConfig.clientCommandPort = std::uint16_t(ports[0].toUInt());
             linkConfig.clientTransactionPort = std::uint16_t(ports[1].toUInt());
         }
+    }
+    if (const QString keyFile = p.isSet(keyOption) ? p.value(keyOption) : settings.linkKeyFile; !keyFile.isEmpty()) {
+        const link::LinkKeyFile key = link::loadLinkKey(QDir(folder).absoluteFilePath(keyFile));
+        if (key.key.isEmpty()) {
+            boxes.error(kTitle, key.error);
+            return 1;
+        }
+        if (!key.warning.isEmpty())
+            boxes.notice(kTitle, key.warning);
+        linkConfig.linkKey = key.key;
     }
     ClientLinkProvider links(linkConfig);
     module.setNotifier(&links);

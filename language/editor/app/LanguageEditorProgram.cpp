@@ -1,6 +1,7 @@
 #include "language/editor/app/LanguageEditorProgram.h"
 
 #include "common/Clock.h"
+#include "common/CodePage.h"
 #include "common/widgets/GuardedApplication.h"
 #include "common/widgets/QtMessagePresenter.h"
 #include "language/editor/LanguageEditor.h"
@@ -32,6 +33,8 @@ int runLanguageEditor(int& argc, char** argv)
     MessageBoxes boxes(presenter, &sound);
     const ScopedExceptionReport exceptions(app, errorBoxReport(boxes, LanguageEditor::Title));
 
+    if (QString why; !codepage::applyFolderSetting(folder, &why))
+        boxes.error(LanguageEditor::Title, why);
     LanguageEditor editor(boxes, SystemClock::instance());
     reports::ReportPreviewViewer viewer(nullptr, gv::ui::WindowContext(boxes, LanguageEditor::Title));
     ui::LanguageEditorWindow window(editor, folder, gv::ui::WindowContext(boxes, LanguageEditor::Title), viewer);
