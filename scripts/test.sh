@@ -2,10 +2,8 @@
 # The whole test suite: set-up, a sanitizer build (clang, ASan + UBSan, fuzz
 # targets), a private PostgreSQL cluster, then every test with CTest.
 #   scripts/test.sh [ctest arguments...]   e.g. -R Dbf, -L db
-# Without arguments, tests labelled "long" (soak runs), "timing" (sensitive
-# to a loaded machine) and "kills" (gvserver killed a hundred times; a run
-# now and then ends by itself, not yet understood) are left out; run them
-# with -L long, -L timing or -L kills.
+# Without arguments, tests labelled "long" (soak runs) and "timing" (sensitive
+# to a loaded machine) are left out; run them with -L long or -L timing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,5 +27,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-[ $# -eq 0 ] && set -- -LE 'long|timing|kills'
+[ $# -eq 0 ] && set -- -LE 'long|timing'
 ctest --output-on-failure -j2 "$@"
