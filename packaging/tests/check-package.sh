@@ -82,7 +82,7 @@ for p in "${desktop_programs[@]}"; do
 done
 
 # Docs and the option file the postinst copies.
-for f in README.md server-headless.md security.md packaging.md operator-guide.md; do
+for f in README.md server-headless.md security.md packaging.md operator-guide.md configuration.md; do
   [ -f "$root/usr/share/doc/gardova/$f" ] || fail "usr/share/doc/gardova/$f missing"
 done
 # Every picture the operator's guide shows is installed beside it.
