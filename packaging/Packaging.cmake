@@ -55,10 +55,10 @@ install(CODE "
 install(FILES ${gv_unit_output} DESTINATION lib/systemd/system COMPONENT service)
 
 # Documentation; the option file that the postinst copies to /etc/gardova.
-file(GLOB gv_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB gv_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${gv_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The operator's guide shows these pictures.
-file(GLOB gv_screens ${PROJECT_SOURCE_DIR}/docs/screens/*.png)
+file(GLOB gv_screens CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screens/*.png)
 install(FILES ${gv_screens} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screens)
 install(FILES ${gv_packaging_dir}/gvserver.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/${GV_PACKAGE_NAME})
 
