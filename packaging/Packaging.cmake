@@ -55,22 +55,49 @@ install(CODE "
 install(FILES ${gv_unit_output} DESTINATION lib/systemd/system COMPONENT service)
 
 # Documentation; the option file that the postinst copies to /etc/gardova.
-file(GLOB gv_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB gv_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${gv_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The operator's guide shows these pictures.
-file(GLOB gv_screens ${PROJECT_SOURCE_DIR}/docs/screens/*.png)
+file(GLOB gv_screens CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screens/*.png)
 install(FILES ${gv_screens} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screens)
 install(FILES ${gv_packaging_dir}/gvserver.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/${GV_PACKAGE_NAME})
+
+# What Debian puts beside every package's documentation: the machine-readable
+# copyright file and the package's changelog, compressed with gzip -9n (no
+# name or time stamp inside, so the same text gives the same bytes). The
+# changelog's top entry gives the package version: the project version and
+# the Debian revision.
+set(gv_changelog ${gv_packaging_dir}/debian/changelog)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gv_changelog})
+file(STRINGS ${gv_changelog} gv_changelog_top LIMIT_COUNT 1)
+if(NOT gv_changelog_top MATCHES "^${GV_PACKAGE_NAME} \\(([0-9][0-9.]*)-([0-9]+)\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog: the top line is not '${GV_PACKAGE_NAME} (<version>-<revision>) ...'")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/debian/changelog: the top entry is version ${CMAKE_MATCH_1}, the project ${PROJECT_VERSION}; add an entry")
+endif()
+set(GV_DEBIAN_REVISION ${CMAKE_MATCH_2})
+find_program(GV_GZIP gzip REQUIRED)
+set(gv_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+execute_process(COMMAND ${GV_GZIP} -9n -c ${gv_changelog} OUTPUT_FILE ${gv_changelog_gz} RESULT_VARIABLE gv_gzip_status)
+if(NOT gv_gzip_status EQUAL 0)
+  message(FATAL_ERROR "gzip -9n packaging/debian/changelog: ${gv_gzip_status}")
+endif()
+install(FILES ${gv_changelog_gz} ${gv_packaging_dir}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${gv_packaging_dir}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${GV_PACKAGE_NAME})
 
 # The .deb: cpack -G DEB in the build folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${GV_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${GV_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "Gardova")
 set(CPACK_PACKAGE_CONTACT "Gardova maintainers <maintainers@gardova.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "card access control and time attendance")
+# The extended description, in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A communication server that polls door controllers over serial buses, TCP and UDP and records every card swipe, alarm and door event; a management client; a backup tool; a language-table editor; a controller simulator and a command-line client.")
+    "A communication server that polls door controllers over serial buses,\nTCP and UDP and records every card swipe, alarm and door event; a\nmanagement client; a backup tool; a language-table editor; a controller\nsimulator and a command-line client.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

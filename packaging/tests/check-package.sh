@@ -82,7 +82,7 @@ for p in "${desktop_programs[@]}"; do
 done
 
 # Docs and the option file the postinst copies.
-for f in README.md server-headless.md security.md packaging.md operator-guide.md; do
+for f in README.md server-headless.md security.md packaging.md operator-guide.md configuration.md; do
   [ -f "$root/usr/share/doc/gardova/$f" ] || fail "usr/share/doc/gardova/$f missing"
 done
 # Every picture the operator's guide shows is installed beside it.
@@ -171,7 +171,11 @@ else
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = gardova ] || fail "Package is '$(field Package)'"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
-  [[ "$(field Version)" =~ ^[0-9]+(\.[0-9]+)+$ ]] || fail "Version is '$(field Version)'"
+  # <project version>-<Debian revision>, as the changelog's top entry says.
+  changelog_version=$(sed -n '1s/^gardova (\([^)]*\)).*/\1/p' "$packaging/debian/changelog")
+  [[ "$(field Version)" =~ ^[0-9]+(\.[0-9]+)+-[0-9]+$ ]] || fail "Version is '$(field Version)'"
+  [ "$(field Version)" = "$changelog_version" ] ||
+    fail "Version is '$(field Version)', the changelog's top entry '$changelog_version'"
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   depends=$(field Depends)
   for d in adduser libqt6sql6-sqlite libqt6core6 libqt6widgets6 libqt6network6 libc6; do
@@ -187,6 +191,48 @@ else
   for p in "${programs[@]}"; do
     grep -Eq "^-rwxr-xr-x .* \./usr/bin/$p$" <<<"$contents" || fail "the .deb lacks an executable usr/bin/$p"
   done
+  # The copyright file and the changelog every Debian package carries.
+  doc=./usr/share/doc/gardova
+  for f in copyright changelog.Debian.gz; do
+    grep -Eq "^-rw-r--r-- .* $doc/$f$" <<<"$contents" || fail "the .deb lacks $doc/$f with mode 0644"
+  done
+  grep -q " $doc/changelog.gz$" <<<"$contents" && fail "the .deb holds changelog.gz, the name of a native package's"
+  mkdir -p "$work/doc"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xf - -C "$work/doc" "$doc/copyright" "$doc/changelog.Debian.gz" 2>/dev/null
+  copyright=$work/doc/$doc/copyright
+  if [ -f "$copyright" ]; then
+    # DEP-5: the format line, a Files paragraph for everything, and the text
+    # of each license named, in the paragraph or in a License paragraph.
+    [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+      fail "copyright: the first line is not the DEP-5 Format field"
+    awk -v RS= '/(^|\n)Files: \*(\n|$)/ && /\nCopyright: [^\n]+/ && /\nLicense: [^\n]+/ { ok = 1 } END { exit !ok }' "$copyright" ||
+      fail "copyright: no 'Files: *' paragraph with Copyright and License"
+    awk -v RS= '
+      { n = split($0, line, "\n"); name = ""; body = 0
+        for (i = 1; i <= n; i++) {
+          if (line[i] ~ /^License: /) name = substr(line[i], 10)
+          else if (name != "" && line[i] ~ /^ /) body = 1
+        }
+        if (name != "") { named[name] = 1; if (body) text[name] = 1 } }
+      END { for (l in named) if (!(l in text)) { print l; bad = 1 } exit bad }' "$copyright" >"$work/licenses" ||
+      fail "copyright: no text for the license(s) $(tr '\n' ' ' <"$work/licenses")"
+  fi
+  changelog=$work/doc/$doc/changelog.Debian.gz
+  if [ -f "$changelog" ]; then
+    # gzip -9n: no file name, no time stamp, the best compression.
+    header=$(head -c 10 "$changelog" | od -An -tu1 | tr -s ' ')
+    read -r _ _ _ flags m1 m2 m3 m4 xfl _ <<<"$header"
+    [ $((flags & 8)) -eq 0 ] || fail "changelog.Debian.gz holds a file name (gzip without -n)"
+    [ "$m1$m2$m3$m4" = 0000 ] || fail "changelog.Debian.gz holds a time stamp (gzip without -n)"
+    [ "$xfl" = 2 ] || fail "changelog.Debian.gz was not compressed with -9"
+    gzip -dc "$changelog" | cmp -s - "$packaging/debian/changelog" ||
+      fail "changelog.Debian.gz is not packaging/debian/changelog"
+  fi
+  # Lintian, where it is installed: no errors.
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+      fail "lintian: $(grep -E '^E: ' "$work/lintian.log" || cat "$work/lintian.log")"
+  fi
   deb_files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sed 's|^\./|/|' | sort)
   installed_files=$(cd "$root" && find . ! -type d | sed 's|^\./|/|' | sort)
   [ "$deb_files" = "$installed_files" ] || fail "the .deb and the DESTDIR install differ:

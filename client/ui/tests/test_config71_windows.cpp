@@ -121,6 +121,24 @@ TEST_P(Config71Windows, SiteEditorFollowsTheTypeAndTheLocalSiteStays)
     w.window().modifyRow();
     EXPECT_EQ(lastError(), config::TSiteList::NoModifyLocalText);
     EXPECT_EQ(int(dialogs.opened.size()), opened) << "no editor opens for the local site";
+
+    // A modem site beside them: the list shows one row of each type.
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& s = dynamic_cast<SiteDialog&>(d);
+        s.typeBox()->setCurrentIndex(1);
+        s.nameEdit()->setText(QStringLiteral("Harbour"));
+        s.phoneEdit()->setText(QStringLiteral("5551234"));
+        return int(QDialog::Accepted);
+    });
+    w.window().addRow();
+    EXPECT_EQ(stored(ClientTable::Site, "Harbour", "T_PHONE"), "5551234");
+    QStringList types;
+    for (int r = 0; r < w.window().model().rowCount(); ++r)
+        types << w.window().model().text(r, "SiteType");
+    types.sort();
+    EXPECT_EQ(types, (QStringList{"Local", "Modem", "Network"}));
+    w.window().show();
+    EXPECT_TRUE(gv::test::saveWindowShot(w.window(), QStringLiteral("gvclient-site-list.png")));
 }
 
 TEST_P(Config71Windows, DoorEditorLimitsTheDoorNumberByTheChosenController)
