@@ -40,9 +40,11 @@ namespace gv::scenario::test {
 namespace {
 
 const QString ValidCard = QStringLiteral("200101");
-const QString ValidName = QStringLiteral("Mira Holt");
+// Names that the CSV files must quote: a letter outside ASCII, an inner
+// quote and a comma.
+const QString ValidName = QString::fromUtf8("Zo\u00eb Holt");
 const QString DisabledCard = QStringLiteral("200102");
-const QString DisabledName = QStringLiteral("Oren Vale");
+const QString DisabledName = QStringLiteral("Oren \"Ox\" Vale, Jr.");
 const QString UnknownCard = QStringLiteral("200999");
 
 // The doors the client defines, and the time zone the access level gives each.
@@ -227,6 +229,27 @@ protected:
         EXPECT_EQ(clientBoxes.count(MessageKind::Error), 0);
     }
 
+    // The whole configuration, cards included, to every controller, as
+    // "Download Settings" sends it; the cards as each controller stores them.
+    void sendEverything()
+    {
+        for (const ControllerSpec& c : controllerSpecs())
+            ASSERT_TRUE(waitFor([&] { return polls(c.bus, c.unit) > 0; })) << c.name.toStdString();
+        download::TTransmitParam plan(*module, *sendData, clientBoxes, SystemClock::instance());
+        ASSERT_EQ(plan.send(download::controllerNames(*module), download::TransmitSetting::SendAllWithCards),
+                  download::SendOutcome::Done);
+        EXPECT_EQ(sendData->failures, 0);
+        EXPECT_EQ(clientBoxes.count(MessageKind::Error), 0);
+    }
+
+    // The stored listing line of a card at a controller; empty when it holds none.
+    QString storedCard(const ControllerSpec& c, const QString& card)
+    {
+        const QStringList stored =
+            sim.execute(QStringLiteral("received %1 %2 stored").arg(c.bus).arg(c.unit)).split(u'\n');
+        return stored.filter(QStringLiteral("card ") + card + u' ').value(0);
+    }
+
     // The controller records the card at its clock set to `at` and decides.
     std::uint8_t swipeAt(const SwipeCase& s, const QDateTime& at)
     {
@@ -250,6 +273,23 @@ protected:
         return std::nullopt;
     }
 
+    // The codes the monitor listed after the record `mark` (all of them when
+    // the list no longer holds it).
+    QStringList since(const std::deque<model::TOnlineTrans>& list, const model::TOnlineTrans& mark)
+    {
+        monitor->drainTimerTick();
+        std::size_t from = 0;
+        for (std::size_t i = list.size(); i-- > 0;)
+            if (list[i] == mark) {
+                from = i + 1;
+                break;
+            }
+        QStringList codes;
+        for (std::size_t i = from; i < list.size(); ++i)
+            codes << list[i].code.str();
+        return codes;
+    }
+
     bool monitorHas(const QString& code)
     {
         monitor->drainTimerTick();
@@ -259,7 +299,7 @@ protected:
         return false;
     }
 
-    // "code card time door" of every card transaction in the day's file.
+    // "code|card|time|door|holder" of every card transaction in the day's file.
     QStringList dailyFileSwipes(const QDate& day)
     {
         QStringList out;
@@ -271,8 +311,9 @@ protected:
                 if (code.startsWith(u'C'))
                     out << QStringList{code, t.value(i, QStringLiteral("CARDNO")).trimmed(),
                                        t.value(i, QStringLiteral("TTIME")).trimmed(),
-                                       t.value(i, QStringLiteral("DRNAME")).trimmed()}
-                               .join(u' ');
+                                       t.value(i, QStringLiteral("DRNAME")).trimmed(),
+                                       t.value(i, QStringLiteral("NAME")).trimmed()}
+                               .join(u'|');
             }
         } catch (const std::exception&) {
             return {};
@@ -287,28 +328,17 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
     if (HasFatalFailure())
         return;
 
-    // The server polls the controllers the client defined.
-    for (const ControllerSpec& c : controllerSpecs())
-        EXPECT_TRUE(waitFor([&] { return polls(c.bus, c.unit) > 0; })) << c.name.toStdString();
-
-    // The whole configuration, cards included, to every controller.
-    download::TTransmitParam plan(*module, *sendData, clientBoxes, SystemClock::instance());
-    ASSERT_EQ(plan.send(download::controllerNames(*module), download::TransmitSetting::SendAllWithCards),
-              download::SendOutcome::Done);
-    EXPECT_EQ(sendData->failures, 0);
-    EXPECT_EQ(clientBoxes.count(MessageKind::Error), 0);
+    sendEverything();
+    if (HasFatalFailure())
+        return;
     for (const ControllerSpec& c : controllerSpecs()) {
-        const QStringList stored =
-            sim.execute(QStringLiteral("received %1 %2 stored").arg(c.bus).arg(c.unit)).split(u'\n');
-        const auto card = [&](const QString& number) {
-            return stored.filter(QStringLiteral("card ") + number + u' ').value(0);
-        };
-        EXPECT_TRUE(card(ValidCard).startsWith(QStringLiteral("card 200101 level 05 ")) &&
-                    card(ValidCard).contains(QStringLiteral(" disabled 0")))
-            << c.name.toStdString() << ": " << card(ValidCard).toStdString();
-        EXPECT_TRUE(card(DisabledCard).contains(QStringLiteral(" disabled 1")))
-            << c.name.toStdString() << ": " << card(DisabledCard).toStdString();
-        EXPECT_TRUE(card(UnknownCard).isEmpty()) << c.name.toStdString();
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_TRUE(storedCard(c, ValidCard).startsWith(QStringLiteral("card 200101 level 05 ")))
+            << storedCard(c, ValidCard).toStdString();
+        EXPECT_TRUE(storedCard(c, ValidCard).contains(QStringLiteral(" disabled 0")));
+        EXPECT_TRUE(storedCard(c, DisabledCard).contains(QStringLiteral(" disabled 1")))
+            << storedCard(c, DisabledCard).toStdString();
+        EXPECT_TRUE(storedCard(c, UnknownCard).isEmpty());
     }
 
     const QDate day = scenarioDay();
@@ -339,7 +369,8 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
         EXPECT_EQ(t->unitNo.str(), QStringLiteral("%1").arg(s.unit, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(t->doorName.str().trimmed(), s.door);
         EXPECT_EQ(t->name.str().trimmed(), s.holder);
-        expectedStored << QStringList{s.code, s.card, at.time().toString(QStringLiteral("hh:mm:ss")), s.door}.join(u' ');
+        expectedStored << QStringList{s.code, s.card, at.time().toString(QStringLiteral("hh:mm:ss")), s.door, s.holder}
+                              .join(u'|');
     }
 
     // The server's store writes each into the day's file.
@@ -349,6 +380,18 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
         return stored.size() >= expectedStored.size();
     })) << stored.join(u'\n').toStdString();
     EXPECT_EQ(stored, expectedStored);
+
+    // The valid entries leave the card holder's last place and time; the
+    // refused swipe after them does not.
+    {
+        db::Table& users = module->table(client::ClientTable::User);
+        users.refresh();
+        ASSERT_TRUE(users.findKey({ValidCard}));
+        EXPECT_EQ(users.fieldText(QStringLiteral("T_CTRL")).trimmed(), u"Laboratory");
+        EXPECT_EQ(users.fieldText(QStringLiteral("T_DOOR")).trimmed(), u"Lab Door");
+        EXPECT_EQ(users.fieldText(QStringLiteral("T_LDATE")).trimmed(), ymd(day));
+        EXPECT_EQ(users.fieldText(QStringLiteral("T_LTIME")).trimmed(), u"1720");
+    }
 
     // The client's log report: the server prepares the log table from the
     // day's file, and its CSV holds the same card transactions.
@@ -371,8 +414,9 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
         ASSERT_EQ(f.size(), logFields.size()) << f.join(u',').toStdString();
         if (f[column("Trans Code")].startsWith(u'C')) {
             EXPECT_EQ(f[column("Date")], slashed(day));
-            logged << QStringList{f[column("Trans Code")], f[column("Card No")], f[column("Time")], f[column("Door")]}
-                          .join(u' ');
+            logged << QStringList{f[column("Trans Code")], f[column("Card No")], f[column("Time")], f[column("Door")],
+                                  f[column("Name")]}
+                          .join(u'|');
         }
     }
     EXPECT_EQ(logged, expectedStored);
@@ -444,6 +488,70 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
     }
     EXPECT_EQ(lines[0][1], u"08:10");
     EXPECT_EQ(lines[0][2], u"17:20");
+}
+
+// The road of a configuration change: an editor posts the row, the server
+// hears of the table change, and the operator's Yes hands the change to the
+// controllers at once.
+TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
+{
+    defineInstallation();
+    if (HasFatalFailure())
+        return;
+    sendEverything();
+    if (HasFatalFailure())
+        return;
+    const QDate day = scenarioDay();
+    const QDateTime evening(day, QTime(19, 30));
+    const auto decide = [&](const ControllerSpec& c, const QString& card) {
+        std::uint8_t event = 0;
+        sim.withController(c.bus, c.unit, [&](sim::SimController& u) {
+            u.setClock(evening);
+            event = u.decideSwipe(0, card);
+        });
+        return int(event);
+    };
+    for (const ControllerSpec& c : controllerSpecs())
+        ASSERT_EQ(decide(c, ValidCard), 0x4A) << c.name.toStdString() << ": outside office hours at first";
+    monitor->drainTimerTick();
+    const model::TOnlineTrans lastOnline = monitor->onlineList().back();
+    const model::TOnlineTrans lastOutcome = monitor->feedbackList().back();
+
+    // Mondays take the free-access time set: the evening is inside the zone.
+    config::TTimeZones zones(*module, clientBoxes, *sendData);
+    std::optional<config::TimeZoneInput> weekdays = zones.beginModify(QStringLiteral("02"));
+    ASSERT_TRUE(weekdays);
+    weekdays->days[1] = QStringLiteral("01");
+    clientBoxes.answerNext(true);
+    ASSERT_TRUE(zones.modify(*weekdays));
+    for (const ControllerSpec& c : controllerSpecs())
+        EXPECT_EQ(decide(c, ValidCard), 0x30) << c.name.toStdString();
+
+    // The card disabled in the card editor, the change sent to every controller.
+    config::LinkCardUserNotices cardNotices(*link);
+    config::TCardUsers users(*module, clientBoxes, SystemClock::instance(), cardNotices, *sendData);
+    std::optional<config::CardInput> card = users.read(ValidCard);
+    ASSERT_TRUE(card);
+    card->active = false;
+    clientBoxes.answerNext(true);
+    ASSERT_TRUE(users.modify(ValidCard, *card));
+    for (const ControllerSpec& c : controllerSpecs()) {
+        EXPECT_TRUE(storedCard(c, ValidCard).contains(QStringLiteral(" disabled 1")))
+            << c.name.toStdString() << ": " << storedCard(c, ValidCard).toStdString();
+        EXPECT_EQ(decide(c, ValidCard), 0x67) << c.name.toStdString();
+    }
+    EXPECT_EQ(sendData->failures, 0);
+    EXPECT_EQ(clientBoxes.count(MessageKind::Error), 0);
+
+    // The server recorded the table changes; every command came back
+    // acknowledged to the client, none failed.
+    EXPECT_TRUE(waitFor([&] { return since(monitor->onlineList(), lastOnline).contains(u"S3"); }))
+        << since(monitor->onlineList(), lastOnline).join(u' ').toStdString();
+    const QStringList outcomes = since(monitor->feedbackList(), lastOutcome);
+    EXPECT_FALSE(outcomes.isEmpty());
+    for (const QString& code : outcomes)
+        EXPECT_TRUE(code.startsWith(u'D') || code.startsWith(u'F')) << code.toStdString();
+    EXPECT_TRUE(monitor->exceptionList().empty());
 }
 
 GV_ON_BOTH_ENGINES(CardSwipeRoad);
