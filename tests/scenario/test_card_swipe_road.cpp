@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <map>
 #include <ostream>
@@ -341,6 +342,10 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
         EXPECT_TRUE(storedCard(c, UnknownCard).isEmpty());
     }
 
+    // A second operator's client, watching only.
+    link::ClientLink& other = client(3);
+    ASSERT_TRUE(other.logOn(QStringLiteral("Anna"), QStringLiteral("pw")).ok);
+
     const QDate day = scenarioDay();
     const std::vector<SwipeCase> swipes = {
         {"valid card arrives at the front door", 0, 1, 0x00, ValidCard, QTime(8, 10), 0x30, "C0", "Front Door", ValidName},
@@ -372,6 +377,17 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
         expectedStored << QStringList{s.code, s.card, at.time().toString(QStringLiteral("hh:mm:ss")), s.door, s.holder}
                               .join(u'|');
     }
+
+    // The other client was handed every one of them as well, in order.
+    QStringList expectedSeen;
+    for (const SwipeCase& s : swipes)
+        expectedSeen << s.code + u':' + s.card;
+    QStringList seenByOther;
+    EXPECT_TRUE(waitFor([&] {
+        seenByOther = received(other).filter(QRegularExpression(QStringLiteral("^C")));
+        return seenByOther.size() >= expectedSeen.size();
+    }));
+    EXPECT_EQ(seenByOther, expectedSeen);
 
     // The server's store writes each into the day's file.
     QStringList stored;
