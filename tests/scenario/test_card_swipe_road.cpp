@@ -471,17 +471,26 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
     // First and last admitted swipes; the refused ones do not count.
     EXPECT_EQ(valid.in, u"08:10");
     EXPECT_EQ(valid.out, u"17:20");
-    // The seeded shift runs 08:30 to 17:00 on a Monday.
+    // The seeded shift runs 08:30 to 17:00 on a Monday, with a minimum of
+    // 08:30 worked and 15 minutes' grace: 09:10 worked, overtime 09:10 -
+    // 08:30 - 00:15.
     EXPECT_EQ(valid.earlyIn, u"1");
     EXPECT_EQ(valid.lateIn, u"0");
     EXPECT_EQ(valid.earlyOut, u"0");
     EXPECT_EQ(valid.lateOut, u"1");
     EXPECT_EQ(valid.absent, u"0");
+    EXPECT_EQ(valid.status, u"Early In+Late Out(Good)+OT");
+    EXPECT_EQ(valid.worked, u"09:10");
+    EXPECT_EQ(valid.ot, u"1");
+    EXPECT_EQ(valid.overtime, u"00:25");
     const DayRow& disabled = rows.at(DisabledCard);
     EXPECT_EQ(disabled.name, DisabledName);
     EXPECT_EQ(disabled.in, u"00:00");
     EXPECT_EQ(disabled.out, u"00:00");
     EXPECT_EQ(disabled.absent, u"1");
+    EXPECT_EQ(disabled.status, u"Absent");
+    EXPECT_EQ(disabled.worked, u"00:00");
+    EXPECT_EQ(disabled.ot, u"0");
 
     // The daily report's CSV read back: one line per card holder, in card order.
     client::attendance::DailyCriteria criteria;
