@@ -539,6 +539,8 @@ TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
     for (const ControllerSpec& c : controllerSpecs())
         ASSERT_EQ(decide(c, ValidCard), 0x4A) << c.name.toStdString() << ": outside office hours at first";
     monitor->drainTimerTick();
+    ASSERT_FALSE(monitor->onlineList().empty());
+    ASSERT_FALSE(monitor->feedbackList().empty());
     const model::TOnlineTrans lastOnline = monitor->onlineList().back();
     const model::TOnlineTrans lastOutcome = monitor->feedbackList().back();
 
