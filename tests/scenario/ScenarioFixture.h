@@ -25,7 +25,7 @@ namespace gv::scenario::test {
 using gv::test::waitFor;
 
 // A simulated controller and the names the client gives it.
-struct ControllerSpec {
+struct PlannedController {
     QString name;
     int bus = 0;
     int unit = 0;
@@ -34,14 +34,14 @@ struct ControllerSpec {
     QString site;   // site name in the client
 };
 
-inline const std::vector<ControllerSpec>& controllerSpecs()
+inline const std::vector<PlannedController>& plannedControllers()
 {
-    static const std::vector<ControllerSpec> specs = {
+    static const std::vector<PlannedController> controllers = {
         {QStringLiteral("Entrance"), 0, 1, QStringLiteral("2"), QStringLiteral("serial"), QStringLiteral("Local")},
         {QStringLiteral("Warehouse"), 1, 2, QStringLiteral("5"), QStringLiteral("tcp"), QStringLiteral("Collector")},
         {QStringLiteral("Laboratory"), 1, 3, QStringLiteral("4"), QStringLiteral("udp"), QStringLiteral("Datagrams")},
     };
-    return specs;
+    return controllers;
 }
 
 class ScenarioFixture : public download::test::ClientOverCore, public ::testing::WithParamInterface<db::Engine> {
@@ -69,7 +69,7 @@ protected:
         }
         ASSERT_EQ(sim.execute(QStringLiteral("tcp-port 0")), u"ok");
         ASSERT_EQ(sim.execute(QStringLiteral("udp-port 0")), u"ok");
-        for (const ControllerSpec& c : controllerSpecs()) {
+        for (const PlannedController& c : plannedControllers()) {
             QString line = QStringLiteral("add %1 %2 %3 %4").arg(c.bus).arg(c.unit).arg(c.model, c.link);
             if (c.link != u"serial")
                 line += QStringLiteral(" 127.0.0.1");

@@ -49,15 +49,15 @@ const QString DisabledName = QStringLiteral("Oren \"Ox\" Vale, Jr.");
 const QString UnknownCard = QStringLiteral("200999");
 
 // The doors the client defines, and the time zone the access level gives each.
-struct DoorSpec {
+struct PlannedDoor {
     QString name;
     QString controller;
     int doorNo = 0;
     int zone = 0;  // in access level 05: 02 office hours, 00 none
 };
-const std::vector<DoorSpec>& doorSpecs()
+const std::vector<PlannedDoor>& plannedDoors()
 {
-    static const std::vector<DoorSpec> doors = {
+    static const std::vector<PlannedDoor> doors = {
         {QStringLiteral("Front Door"), QStringLiteral("Entrance"), 0, 2},
         {QStringLiteral("Store In"), QStringLiteral("Warehouse"), 0, 2},
         {QStringLiteral("Store Cage"), QStringLiteral("Warehouse"), 1, 0},
@@ -167,7 +167,7 @@ protected:
                                .ipAddress = QStringLiteral("127.0.0.1")}));
 
         config::TControllerList controllers(*module, clientBoxes, notices);
-        for (const ControllerSpec& c : controllerSpecs())
+        for (const PlannedController& c : plannedControllers())
             ASSERT_TRUE(controllers.add({.name = c.name, .description = c.name + QStringLiteral(" controller"),
                                          .bus = c.bus, .address = c.unit, .model = config::modelPosition(c.model),
                                          .site = c.site}))
@@ -175,7 +175,7 @@ protected:
         controllers.listClosed();
 
         config::TDoorList doors(*module, clientBoxes, *sendData, notices);
-        for (const DoorSpec& d : doorSpecs()) {
+        for (const PlannedDoor& d : plannedDoors()) {
             config::DoorInput in = config::TDoorList::newDoor();
             in.name = d.name;
             in.description = d.name;
@@ -205,7 +205,7 @@ protected:
         ASSERT_TRUE(levels.add(5, QStringLiteral("Day staff"), {QDate(2020, 1, 1), QDate(2099, 12, 31)}));
         int zoned = 0;
         for (const config::LevelDoorRow& row : levels.doorRows(QStringLiteral("05"))) {
-            for (const DoorSpec& d : doorSpecs())
+            for (const PlannedDoor& d : plannedDoors())
                 if (d.name == row.name.trimmed() && d.zone != 0) {
                     ASSERT_TRUE(levels.setDoorZone(QStringLiteral("05"), row, d.zone)) << d.name.toStdString();
                     ++zoned;
@@ -234,7 +234,7 @@ protected:
     // "Download Settings" sends it; the cards as each controller stores them.
     void sendEverything()
     {
-        for (const ControllerSpec& c : controllerSpecs())
+        for (const PlannedController& c : plannedControllers())
             ASSERT_TRUE(waitFor([&] { return polls(c.bus, c.unit) > 0; })) << c.name.toStdString();
         download::TTransmitParam plan(*module, *sendData, clientBoxes, SystemClock::instance());
         ASSERT_EQ(plan.send(download::controllerNames(*module), download::TransmitSetting::SendAllWithCards),
@@ -244,7 +244,7 @@ protected:
     }
 
     // The stored listing line of a card at a controller; empty when it holds none.
-    QString storedCard(const ControllerSpec& c, const QString& card)
+    QString storedCard(const PlannedController& c, const QString& card)
     {
         const QStringList stored =
             sim.execute(QStringLiteral("received %1 %2 stored").arg(c.bus).arg(c.unit)).split(u'\n');
@@ -332,7 +332,7 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
     sendEverything();
     if (HasFatalFailure())
         return;
-    for (const ControllerSpec& c : controllerSpecs()) {
+    for (const PlannedController& c : plannedControllers()) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_TRUE(storedCard(c, ValidCard).startsWith(QStringLiteral("card 200101 level 05 ")))
             << storedCard(c, ValidCard).toStdString();
@@ -528,7 +528,7 @@ TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
         return;
     const QDate day = scenarioDay();
     const QDateTime evening(day, QTime(19, 30));
-    const auto decide = [&](const ControllerSpec& c, const QString& card) {
+    const auto decide = [&](const PlannedController& c, const QString& card) {
         std::uint8_t event = 0;
         sim.withController(c.bus, c.unit, [&](sim::SimController& u) {
             u.setClock(evening);
@@ -536,7 +536,7 @@ TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
         });
         return int(event);
     };
-    for (const ControllerSpec& c : controllerSpecs())
+    for (const PlannedController& c : plannedControllers())
         ASSERT_EQ(decide(c, ValidCard), 0x4A) << c.name.toStdString() << ": outside office hours at first";
     monitor->drainTimerTick();
     ASSERT_FALSE(monitor->onlineList().empty());
@@ -551,7 +551,7 @@ TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
     weekdays->days[1] = QStringLiteral("01");
     clientBoxes.answerNext(true);
     ASSERT_TRUE(zones.modify(*weekdays));
-    for (const ControllerSpec& c : controllerSpecs())
+    for (const PlannedController& c : plannedControllers())
         EXPECT_EQ(decide(c, ValidCard), 0x30) << c.name.toStdString();
 
     // The card disabled in the card editor, the change sent to every controller.
@@ -562,7 +562,7 @@ TEST_P(CardSwipeRoad, ChangesSentFromTheEditorsReachEveryController)
     card->active = false;
     clientBoxes.answerNext(true);
     ASSERT_TRUE(users.modify(ValidCard, *card));
-    for (const ControllerSpec& c : controllerSpecs()) {
+    for (const PlannedController& c : plannedControllers()) {
         EXPECT_TRUE(storedCard(c, ValidCard).contains(QStringLiteral(" disabled 1")))
             << c.name.toStdString() << ": " << storedCard(c, ValidCard).toStdString();
         EXPECT_EQ(decide(c, ValidCard), 0x67) << c.name.toStdString();
