@@ -75,9 +75,13 @@ protected:
         module->setNotifier(notifier.get());
         module->openAllTables();
         const db::DataSource source = module->database().source();
-        sendData = std::make_unique<DirectSendData>(*link, [this] { taken(*link); },
+        sendData = std::make_unique<DirectSendData>(*link, [this] { drainClient(); },
                                                     [source] { return readControllerRows(source); });
     }
+
+    // What the main window's timer does while a send-data job runs: here the
+    // link's transactions are taken into the fixture's list.
+    virtual void drainClient() { taken(*link); }
 
     void TearDown() override
     {
