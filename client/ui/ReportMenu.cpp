@@ -3,6 +3,7 @@
 #include "client/GardovaDB.h"
 #include "client/MainMenu.h"
 #include "client/reports/ConfigListings.h"
+#include "client/reports/LinkReportPrepare.h"
 #include "client/ui/ReportWindows.h"
 #include "common/widgets/LogFileViewer.h"
 
@@ -52,7 +53,7 @@ void addReportMenu(TWindowCatalogue& catalogue, TGardovaDB& module, std::functio
             ui.error(QStringLiteral("Not connected to the server."));
             return;
         }
-        LinkReportPrepare prepare(*l);
+        reports::LinkReportPrepare prepare(*l);
         LogTransactionListerWindow w(module, prepare, viewer, ui, SystemClock::instance(), parent);
         ui.exec(w);
     });

@@ -29,21 +29,6 @@ namespace gv::client {
 using reports::TCardHolderSelection;
 using reports::TLogTransactionSelection;
 
-void LinkReportPrepare::sendPrepare(const QString& data)
-{
-    m_link.sendCommand(TLogTransactionSelection::PrepareCommand, data, false);
-}
-
-bool LinkReportPrepare::isReportReady() const
-{
-    return m_link.isReportReady();
-}
-
-void LinkReportPrepare::clearReportReady()
-{
-    m_link.clearReportReady();
-}
-
 Criterion::Criterion(QCheckBox* dontCare, QList<QWidget*> widgets) : m_dontCare(dontCare)
 {
     dontCare->setChecked(true);

@@ -34,18 +34,6 @@ namespace gv::client {
 
 class TGardovaDB;
 
-// "SPT" and the report-ready value of the client link.
-class LinkReportPrepare final : public reports::IReportPrepareLink {
-public:
-    explicit LinkReportPrepare(link::ClientLink& link) : m_link(link) {}
-    void sendPrepare(const QString& data) override;
-    bool isReportReady() const override;
-    void clearReportReady() override;
-
-private:
-    link::ClientLink& m_link;
-};
-
 // One criterion of a selection window: its widgets and a "Don't Care" box
 // (ticked at first) that shuts them.
 class Criterion {

@@ -10,6 +10,7 @@
 
 #include "client/attendance/AttendanceViewRules.h"
 #include "client/attendance/DailyAttendanceReport.h"
+#include "client/reports/LinkReportPrepare.h"
 #include "client/reports/LogReportPreparation.h"
 #include "client/reports/LogTransactionSelection.h"
 #include "common/Dbf.h"
@@ -133,21 +134,6 @@ std::vector<QStringList> readCsv(const QString& path)
     }
     return rows;
 }
-
-// "SPT" and the report-ready value over the client's link.
-class LinkPrepare final : public client::reports::IReportPrepareLink {
-public:
-    explicit LinkPrepare(link::ClientLink& link) : m_link(link) {}
-    void sendPrepare(const QString& data) override
-    {
-        m_link.sendCommand(client::reports::TLogTransactionSelection::PrepareCommand, data, false);
-    }
-    bool isReportReady() const override { return m_link.isReportReady(); }
-    void clearReportReady() override { m_link.clearReportReady(); }
-
-private:
-    link::ClientLink& m_link;
-};
 
 class CardSwipeRoad : public ScenarioFixture {
 protected:
@@ -411,7 +397,7 @@ TEST_P(CardSwipeRoad, DefinedSentSwipedStoredAndRebuiltIntoTheDailyReport)
 
     // The client's log report: the server prepares the log table from the
     // day's file, and its CSV holds the same card transactions.
-    LinkPrepare prepareLink(*link);
+    client::reports::LinkReportPrepare prepareLink(*link);
     client::reports::TLogReportPreparation prepare(prepareLink);
     prepare.start(day, day);
     ASSERT_TRUE(waitFor([&] { return prepare.tick() != client::reports::TLogReportPreparation::State::Waiting; },

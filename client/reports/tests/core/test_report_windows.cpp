@@ -1,4 +1,5 @@
 #include "client/MainMenu.h"
+#include "client/reports/LinkReportPrepare.h"
 #include "client/ui/ReportMenu.h"
 #include "client/ui/ReportWindows.h"
 #include "common/widgets/LogFileViewer.h"
@@ -65,7 +66,7 @@ TEST_F(ReportWindowsOverCore, LogListerPreparesOnTheServerThenReportsAndExports)
     writeDay(yesterday, {"07:00:00", "18:00:00"});
     writeDay(today, {"08:00:00", "12:00:30", "12:01:00"});
 
-    LinkReportPrepare prepareLink(*link);
+    reports::LinkReportPrepare prepareLink(*link);
     const ui::WindowContext ui(clientBoxes, QStringLiteral("Gardova Client"), dialogs);
     LogTransactionListerWindow w(*module, prepareLink, viewer, ui);
     w.show();
