@@ -23,6 +23,11 @@ bool ClientLinkMonitor::isDroppedByServer() const
     return m_link.isDroppedByServer();
 }
 
+bool ClientLinkMonitor::isConnectionLost() const
+{
+    return m_link.isConnectionLost();
+}
+
 void ClientLinkMonitor::setRunning(bool running)
 {
     m_link.setRunning(running);
