@@ -45,7 +45,7 @@ link::DoorNameTable& ClientLinkMonitor::doors()
 
 bool DataModuleMonitorTables::databaseConnected()
 {
-    return m_module.isConnected() && m_module.database().connection().isOpen();
+    return m_module.checkConnection();
 }
 
 std::vector<DoorListEntry> DataModuleMonitorTables::doorList()
