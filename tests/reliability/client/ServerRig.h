@@ -154,6 +154,7 @@ struct RunningClient {
 struct GoneFigures {
     qint64 noticedMs = -1;  // kill to the first failed receive
     qint64 endedMs = -1;    // kill to the message
+    qint64 refusedMs = -1;  // a log-on while the server is away, until it fails
     qint64 logOnMs = -1;    // a new client's log-on to the server started again
 };
 
@@ -213,6 +214,21 @@ protected:
         for (int i = 0; i < 3; ++i)
             first->tick();
         EXPECT_EQ(first->view.ended.size(), 1) << "said once";
+
+        // The program started again while the server is still away: its
+        // log-on fails after the command wait with the connection error.
+        {
+            link::ClientLinkConfig other = cfg;
+            other.localAddress = QStringLiteral("127.0.0.4");
+            link::ClientLink early(other);
+            QElapsedTimer waited;
+            waited.start();
+            const link::CommandReply r = early.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara"));
+            f.refusedMs = waited.elapsed();
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.text, QStringLiteral("Connection Error : 127.0.0.1 IP Address"));
+            EXPECT_FALSE(early.isConnected());
+        }
 
         // The program ends; started again, it logs on to the server that is back.
         if (!rig.start()) {

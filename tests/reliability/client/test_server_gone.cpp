@@ -13,7 +13,8 @@ namespace {
 link::ClientLinkConfig quick(link::ClientLinkConfig c)
 {
     c.timings.idleDelayMs = 50;
-    c.timings.pollWaitSteps = 4;  // 200 ms for a poll reply
+    c.timings.pollWaitSteps = 4;      // 200 ms for a poll reply
+    c.timings.commandWaitSteps = 40;  // 2 s for a command reply
     return c;
 }
 
@@ -23,8 +24,8 @@ TEST_F(ServerGone, LinkIsGivenUpAtTheFiftiethFailureAndALogOnWorksOnceTheServerI
 {
     const GoneFigures f = killAndComeBack(quick(rig.linkConfig()));
     std::cout << "server gone: first failure after " << f.noticedMs << " ms, link given up after " << f.endedMs
-              << " ms (50 polls, 200 ms reply wait, 50 ms pause); log-on to the restarted server " << f.logOnMs
-              << " ms" << std::endl;
+              << " ms (50 polls, 200 ms reply wait, 50 ms pause); a log-on while it is away failed after "
+              << f.refusedMs << " ms; log-on to the restarted server " << f.logOnMs << " ms" << std::endl;
 }
 
 TEST_F(ServerGone, AServerBackBeforeTheLimitTellsTheStaleClientThatItWasDropped)

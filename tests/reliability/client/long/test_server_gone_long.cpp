@@ -22,7 +22,8 @@ TEST_F(ServerGoneLong, WithTheLinksOwnWaitsTheLinkIsGivenUpAtTheFiftiethFailure)
     EXPECT_GE(f.endedMs, (FailureLimit - 1) * wait);
     EXPECT_LE(f.endedMs, FailureLimit * (wait + cfg.timings.idleDelayMs) + 10000);
     std::cout << "server gone, program waits: first failure after " << f.noticedMs << " ms, link given up after "
-              << f.endedMs << " ms; log-on to the restarted server " << f.logOnMs << " ms" << std::endl;
+              << f.endedMs << " ms; a log-on while it is away failed after " << f.refusedMs
+              << " ms; log-on to the restarted server " << f.logOnMs << " ms" << std::endl;
 }
 
 }  // namespace
