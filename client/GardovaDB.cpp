@@ -121,6 +121,13 @@ db::Database& TGardovaDB::database()
     return *m_db;
 }
 
+bool TGardovaDB::checkConnection()
+{
+    if (!m_db)
+        return false;
+    return m_db->answers() || m_db->reopen();
+}
+
 void TGardovaDB::disconnect()
 {
     m_tables.clear();

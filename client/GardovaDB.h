@@ -69,6 +69,10 @@ public:
     bool chooseEngineAndConnect(const db::Connection& row);
     bool connect(const db::DataSource& source);
     bool isConnected() const { return m_db != nullptr; }
+    // The database watch: whether the database answers now. A connection
+    // that stopped answering (its server went away) is opened again in
+    // place, so it answers once the server is back; the tables stay as they are.
+    bool checkConnection();
     db::Database& database();
     void disconnect();
 

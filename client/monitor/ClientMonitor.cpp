@@ -251,6 +251,9 @@ void TClientMonitor::beeperTimerTick()
     if (m_link.isDroppedByServer()) {
         m_ended = true;
         m_view->endProgram(tr(DroppedText));
+    } else if (m_link.isConnectionLost()) {
+        m_ended = true;
+        m_view->endProgram(tr(ConnectionLostText));
     } else {
         const bool flashing = m_alarmPending;
         m_lastTick = m_beeper.tick(m_alarmPending);

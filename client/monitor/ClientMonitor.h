@@ -54,6 +54,7 @@ public:
     static constexpr int AcknowledgePauseMs = 500;
 
     static inline const QString DroppedText = QStringLiteral("Client connection terminated by Server application");
+    static inline const QString ConnectionLostText = QStringLiteral("Server connection lost. Terminating...");
     static inline const QString DatabaseLostText = QStringLiteral("Database Connection Lost !");
 
     TClientMonitor(IMonitorLink& link, IMonitorTables& tables, IToneOutput& tones,
@@ -72,7 +73,7 @@ public:
     int drainTimerTick();
     void processRecord(const model::TOnlineTrans& t);
 
-    // The 1000 ms timer: the server's drop, then the beeper.
+    // The 1000 ms timer: the server's drop or a lost link, then the beeper.
     void beeperTimerTick();
     // 0..3: "Normal", "15 Mins", "10 Secs", "No Sound".
     void setBeeperMode(int mode) { m_beeper.setMode(mode); }

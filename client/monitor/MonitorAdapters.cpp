@@ -23,6 +23,11 @@ bool ClientLinkMonitor::isDroppedByServer() const
     return m_link.isDroppedByServer();
 }
 
+bool ClientLinkMonitor::isConnectionLost() const
+{
+    return m_link.isConnectionLost();
+}
+
 void ClientLinkMonitor::setRunning(bool running)
 {
     m_link.setRunning(running);
@@ -40,7 +45,7 @@ link::DoorNameTable& ClientLinkMonitor::doors()
 
 bool DataModuleMonitorTables::databaseConnected()
 {
-    return m_module.isConnected() && m_module.database().connection().isOpen();
+    return m_module.checkConnection();
 }
 
 std::vector<DoorListEntry> DataModuleMonitorTables::doorList()

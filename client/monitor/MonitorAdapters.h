@@ -17,6 +17,7 @@ public:
     model::TOnlineTrans takeNextTransaction() override;
     void sendCommand(const QString& code) override;
     bool isDroppedByServer() const override;
+    bool isConnectionLost() const override;
     void setRunning(bool running) override;
     link::ControllerStatusTable& controllers() override;
     link::DoorNameTable& doors() override;

@@ -26,6 +26,8 @@ public:
     // A command sent without waiting for its reply ("SAK", "SRC", "SRD", "SCM").
     virtual void sendCommand(const QString& code) = 0;
     virtual bool isDroppedByServer() const = 0;
+    // The transaction link failed too often: the server cannot be reached.
+    virtual bool isConnectionLost() const { return false; }
     // The main window runs: the link's poll thread may fetch transactions.
     virtual void setRunning(bool) {}
     virtual link::ControllerStatusTable& controllers() = 0;

@@ -64,24 +64,51 @@ Database::Database(DataSource source)
     m_db.setConnectOptions(options);
 
     try {
-        if (!m_db.open())
-            throw DbError(errorText(m_db.lastError()));
-        if (m_source.engine == Engine::SQLite) {
-            // Several programs share the file: readers do not block the writer.
-            run(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
-            run(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-        }
-        if (m_source.engine == Engine::PostgreSQL && !m_source.schema.isEmpty()) {
-            static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-            if (!ident.match(m_source.schema).hasMatch())
-                throw DbError(QStringLiteral("Invalid schema name \"%1\"").arg(m_source.schema));
-            run(m_db, QStringLiteral("SET search_path TO ") + m_source.schema);
-        }
+        openConnection();
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw;
+    }
+}
+
+void Database::openConnection()
+{
+    if (!m_db.open())
+        throw DbError(errorText(m_db.lastError()));
+    if (m_source.engine == Engine::SQLite) {
+        // Several programs share the file: readers do not block the writer.
+        run(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    if (m_source.engine == Engine::PostgreSQL && !m_source.schema.isEmpty()) {
+        static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+        if (!ident.match(m_source.schema).hasMatch())
+            throw DbError(QStringLiteral("Invalid schema name \"%1\"").arg(m_source.schema));
+        run(m_db, QStringLiteral("SET search_path TO ") + m_source.schema);
+    }
+}
+
+bool Database::answers()
+{
+    checkThread();
+    if (!m_db.isOpen())
+        return false;
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+bool Database::reopen()
+{
+    checkThread();
+    m_db.close();
+    try {
+        openConnection();
+        return true;
+    } catch (const DbError&) {
+        m_db.close();
+        return false;
     }
 }
 

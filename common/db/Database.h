@@ -41,8 +41,16 @@ public:
 
     bool tableExists(const QString& bare);
 
+    // Whether the server answers a trivial query now.
+    bool answers();
+    // Closes the connection and opens it again with the same settings, as
+    // after the server went away and came back. Statements prepared before
+    // fail once and are prepared again. False while it cannot connect.
+    bool reopen();
+
 private:
     void checkThread() const;
+    void openConnection();  // open and set the session up; throws DbError
 
     DataSource m_source;
     Dialect m_dialect;

@@ -104,6 +104,10 @@ public:
     bool isReportReady() const { return m_reportReady.load(); }
     void clearReportReady() { m_reportReady = false; }
     bool isTerminating() const { return m_terminating.load(); }
+    // Unusable receives on the transaction link so far, and whether they
+    // reached the limit: the link is given up and the program is to end.
+    int linkFailures() const { return m_failures.load(); }
+    bool isConnectionLost() const { return m_failures.load() >= m_config.timings.failureLimit; }
     void setBusy(bool busy);
     void setRunning(bool running);
     int lastTransactionIndex() const;

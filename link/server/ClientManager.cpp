@@ -549,8 +549,14 @@ HandleResult ClientManager::handleTransactionDatagram(QByteArrayView datagram, c
     const int slot = datagram[2] - '0';
     std::lock_guard lock(m_table);
     TClientRec& s = rec(slot);
-    if (!s.inUse || s.ipAddress != source)
+    if (!s.inUse || s.ipAddress != source) {
+        // A poll for a free slot from an address that holds none: a client
+        // of an earlier run of this server, or one whose slot timed out.
+        // Told it was dropped, it ends instead of polling on unanswered.
+        if (!s.inUse && !findLocked(source))
+            out.out.push_back({LinkKind::Command, source, QByteArray(1, DroppedByte), {}});
         return out;
+    }
     QByteArray body;
     if (authenticated) {
         const auto opened = openRecord(slot, LinkChannel::Transaction, datagram);

@@ -35,6 +35,7 @@ struct FakeMonitorLink final : IMonitorLink {
     std::deque<model::TOnlineTrans> waiting;
     QStringList sent;
     bool dropped = false;
+    bool lost = false;
     bool running = false;
     link::ControllerStatusTable controllerTable;
     link::DoorNameTable doorTable;
@@ -49,6 +50,7 @@ struct FakeMonitorLink final : IMonitorLink {
     }
     void sendCommand(const QString& code) override { sent << code; }
     bool isDroppedByServer() const override { return dropped; }
+    bool isConnectionLost() const override { return lost; }
     void setRunning(bool r) override { running = r; }
     link::ControllerStatusTable& controllers() override { return controllerTable; }
     link::DoorNameTable& doors() override { return doorTable; }

@@ -236,6 +236,32 @@ TEST_F(MonitorTest, ServerDropEndsTheProgramOnceAndTimersWaitForTheLogIn)
     EXPECT_EQ(view.ended, QStringList{TClientMonitor::DroppedText});
 }
 
+TEST_F(MonitorTest, ALostLinkEndsTheProgramOnceAndADropIsToldFirst)
+{
+    struct Case {
+        bool dropped, lost;
+        QStringList ended;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {false, true, {TClientMonitor::ConnectionLostText}},
+        {true, true, {TClientMonitor::DroppedText}},
+    };
+    for (const Case& c : cases) {
+        test::FakeMonitorLink l;
+        test::FakeMonitorTables t;
+        test::RecordingMonitorView v;
+        TClientMonitor m(l, t, tones, clock);
+        m.setView(&v);
+        m.setRunning(true);
+        l.dropped = c.dropped;
+        l.lost = c.lost;
+        m.beeperTimerTick();
+        m.beeperTimerTick();
+        EXPECT_EQ(v.ended, c.ended) << c.dropped << c.lost;
+    }
+}
+
 TEST_F(MonitorTest, BeeperBoxIsSavedAndNoSoundStaysSilent)
 {
     gv::test::TempDir folder;

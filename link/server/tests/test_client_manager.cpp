@@ -310,6 +310,25 @@ TEST_F(ServerFixture, PollsAreAnsweredOnlyForWellFormedIndexesFromTheSlotAddress
     EXPECT_TRUE(manager.handleTransactionDatagram(bad, b.address).out.empty());
 }
 
+TEST_F(ServerFixture, APollFromAnAddressWithoutASlotIsToldItWasDropped)
+{
+    WireClient held{"10.0.0.1"};
+    WireClient stale{"10.0.0.9"};
+    ASSERT_TRUE(secure(held));
+    ASSERT_TRUE(secure(stale));
+    const QByteArray poll = stale.poll(999);
+    manager.resetSlot(2, true);  // its slot is gone (a time-out, a restarted server)
+
+    const HandleResult r = manager.handleTransactionDatagram(poll, stale.address);
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0].link, LinkKind::Command);
+    EXPECT_EQ(r.out[0].address, stale.address);
+    EXPECT_EQ(r.out[0].bytes, QByteArray(1, DroppedByte));
+    EXPECT_FALSE(manager.slot(2).inUse) << "no slot is taken by it";
+    // An address that holds another slot is answered with nothing.
+    EXPECT_TRUE(manager.handleTransactionDatagram(poll, held.address).out.empty());
+}
+
 TEST_F(ServerFixture, AFullCommandQueueRefusesWholeRecordsAndReportsTheFailure)
 {
     WireClient c{"10.0.0.5"};
