@@ -6,11 +6,10 @@
 #include "common/db/Seeds.h"
 #include "common/db/Table.h"
 #include "server/session/DbDirectories.h"
+#include "tests/reliability/PrivateCluster.h"
 #include "testsupport/TempDir.h"
 
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -56,47 +55,14 @@ TEST(DatabaseFaults, LockedSqliteFailsTheUpdateOnlyWhileLockedAndNamesStayReadab
     EXPECT_TRUE(cards.touchLastSeen("001234", "Front", "Lobby", "20240102", "0802")) << "the lock is gone";
 }
 
-// A private cluster on a fixed port, stopped and started again.
-class PrivateCluster {
-public:
-    PrivateCluster()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-    }
-    ~PrivateCluster() { run({"stop", m_dir.path()}); }
-    int start() { return run({"start", m_dir.path(), QString::number(m_port)}); }
-    int stop() { return run({"stop", m_dir.path()}); }
-    int port() const { return m_port; }
-
-private:
-    static int run(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(GV_RELIABILITY_DIR "/pg-private.sh")} + args);
-        if (!p.waitForFinished(120000))
-            return -1;
-        return p.exitCode();
-    }
-    gv::test::TempDir m_dir;
-    int m_port = 0;
-};
-
 TEST(DatabaseFaults, PostgresStopsAndReturnsAndTheLookupReconnectsByItself)
 {
-    PrivateCluster cluster;
+    reliability::PrivateCluster cluster;
     const int started = cluster.start();
     if (started == 3)
         GTEST_SKIP() << "PostgreSQL server binaries not installed";
     ASSERT_EQ(started, 0);
-    db::DataSource src;
-    src.engine = db::Engine::PostgreSQL;
-    src.host = QStringLiteral("127.0.0.1");
-    src.port = cluster.port();
-    src.user = QStringLiteral("postgres");
-    src.database = QStringLiteral("postgres");
+    const db::DataSource src = cluster.source();
     prepare(src);
 
     store::DbCardHolderDirectory cards(src);

@@ -154,11 +154,10 @@ protected:
         }
     }
 
-    link::ClientLink& client(int host, QByteArray linkKey = {}, int commandWaitSteps = 200)
+    // A link from 127.0.0.<host> to the core, with short pauses.
+    link::ClientLinkConfig clientConfig(int host) const
     {
         link::ClientLinkConfig c;
-        c.linkKey = std::move(linkKey);
-        c.timings.commandWaitSteps = commandWaitSteps;
         c.serverAddress = QStringLiteral("127.0.0.1");
         c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
         c.serverCommandPort = core->linkServer().commandPort();
@@ -169,6 +168,19 @@ protected:
         c.timings.connectPauseMs = 20;
         c.timings.idleDelayMs = 50;
         c.timings.queuePauseMs = 0;
+        return c;
+    }
+
+    link::ClientLink& client(int host, QByteArray linkKey = {}, int commandWaitSteps = 200)
+    {
+        link::ClientLinkConfig c = clientConfig(host);
+        c.linkKey = std::move(linkKey);
+        c.timings.commandWaitSteps = commandWaitSteps;
+        return client(c);
+    }
+
+    link::ClientLink& client(const link::ClientLinkConfig& c)
+    {
         clients.push_back(std::make_unique<link::ClientLink>(c));
         EXPECT_TRUE(clients.back()->startError().isEmpty()) << clients.back()->startError().toStdString();
         return *clients.back();

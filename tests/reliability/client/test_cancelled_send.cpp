@@ -24,20 +24,11 @@ protected:
     // only shorter (the pause is taken only by the fixed pace).
     link::ClientLink& pacedClient(int host, int queuePauseMs)
     {
-        link::ClientLinkConfig c;
-        c.serverAddress = QStringLiteral("127.0.0.1");
-        c.localAddress = QStringLiteral("127.0.0.%1").arg(host);
-        c.serverCommandPort = core->linkServer().commandPort();
-        c.serverTransactionPort = core->linkServer().transactionPort();
-        c.clientCommandPort = linkConfig.clientCommandPort;
-        c.clientTransactionPort = linkConfig.clientTransactionPort;
-        c.workstation = QStringLiteral("WS%1").arg(host);
-        c.timings.connectPauseMs = 20;
-        c.timings.idleDelayMs = 50;
+        link::ClientLinkConfig c = clientConfig(host);
         c.timings.queuePauseMs = queuePauseMs;
-        clients.push_back(std::make_unique<link::ClientLink>(c));
-        EXPECT_TRUE(clients.back()->logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
-        return *clients.back();
+        link::ClientLink& l = client(c);
+        EXPECT_TRUE(l.logOn(QStringLiteral("Tavrin"), QStringLiteral("Ridara")).ok);
+        return l;
     }
 
     QStringList receivedBy(int bus, int unit, const QString& command)

@@ -6,6 +6,7 @@
 #include "client/monitor/ClientMonitor.h"
 #include "client/monitor/MonitorAdapters.h"
 #include "client/monitor/tests/MonitorFakes.h"
+#include "tests/reliability/PrivateCluster.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
 #include "common/db/Seeds.h"
@@ -15,8 +16,6 @@
 #include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -24,44 +23,6 @@
 
 namespace gv::reliability {
 namespace {
-
-// A cluster of this test's own on a fixed port (pg-private.sh), so the
-// suite's shared cluster is never touched.
-class PrivateCluster {
-public:
-    PrivateCluster()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-    }
-    ~PrivateCluster() { run({"stop", m_dir.path()}); }
-    int start() { return run({"start", m_dir.path(), QString::number(m_port)}); }
-    int stop() { return run({"stop", m_dir.path()}); }
-    db::DataSource source() const
-    {
-        db::DataSource s;
-        s.engine = db::Engine::PostgreSQL;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = m_port;
-        s.user = QStringLiteral("postgres");
-        s.database = QStringLiteral("postgres");
-        return s;
-    }
-
-private:
-    static int run(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(GV_RELIABILITY_DIR "/pg-private.sh")} + args);
-        if (!p.waitForFinished(120000))
-            return -1;
-        return p.exitCode();
-    }
-    gv::test::TempDir m_dir;
-    int m_port = 0;
-};
 
 class DatabaseWatchdog : public ::testing::Test {
 protected:
