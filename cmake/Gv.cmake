@@ -45,7 +45,8 @@ function(gv_tests name)
 endfunction()
 
 # gv_fuzz(<name> <source> DEPS <targets...> [CORPUS <dir>])
-# A libFuzzer target; in the suite it runs a short bounded session.
+# A libFuzzer target; in the suite it runs a short bounded session, and a
+# five-minute one under the label "long".
 function(gv_fuzz name source)
   cmake_parse_arguments(A "" "CORPUS" "DEPS" ${ARGN})
   if(NOT GV_FUZZ)
@@ -64,6 +65,12 @@ function(gv_fuzz name source)
   endif()
   add_test(NAME fuzz.${name} COMMAND ${name} ${args})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz")
+  set(long -max_total_time=300 -rss_limit_mb=4096 -timeout=10 ${out})
+  if(A_CORPUS)
+    list(APPEND long ${A_CORPUS})
+  endif()
+  add_test(NAME fuzz_long.${name} COMMAND ${name} ${long})
+  set_tests_properties(fuzz_long.${name} PROPERTIES LABELS "long;fuzz" TIMEOUT 420)
 endfunction()
 
 # gv_bench(<name> <source> DEPS <targets...>)

@@ -29,6 +29,16 @@ QString unquote(const QString& v)
     return v;
 }
 
+// The value as a line holds it: quoted when reading it bare would change it
+// (blanks at either end, or quotes the reader would take off).
+QString quoteIfNeeded(const QString& v)
+{
+    if (v.isEmpty())
+        return v;
+    const bool padded = v.front().isSpace() || v.back().isSpace();
+    return padded || unquote(v) != v ? u'"' + v + u'"' : v;
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -147,7 +157,7 @@ bool TIniFile::writeString(const QString& section, const QString& key, const QSt
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back(Line{});
         m_lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}, {}});
-        m_lines.push_back(Line{key + QLatin1Char('=') + value, {}, key, value, {}});
+        m_lines.push_back(Line{key + QLatin1Char('=') + quoteIfNeeded(value), {}, key, value, {}});
         return save();
     }
     const int k = findKey(s, key);
@@ -155,7 +165,7 @@ bool TIniFile::writeString(const QString& section, const QString& key, const QSt
         Line& line = m_lines[static_cast<size_t>(k)];
         if (line.value == value && !line.text.isEmpty())
             return true;
-        line.text = line.key + QLatin1Char('=') + value;
+        line.text = line.key + QLatin1Char('=') + quoteIfNeeded(value);
         line.raw.clear();
         line.value = value;
         return save();
@@ -165,7 +175,8 @@ bool TIniFile::writeString(const QString& section, const QString& key, const QSt
     for (size_t i = at; i < m_lines.size() && m_lines[i].section.isEmpty(); ++i)
         if (!m_lines[i].text.trimmed().isEmpty())
             at = i + 1;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{key + QLatin1Char('=') + value, {}, key, value, {}});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   Line{key + QLatin1Char('=') + quoteIfNeeded(value), {}, key, value, {}});
     return save();
 }
 

@@ -143,7 +143,12 @@ int copyDbfToTable(const QString& dbfPath, Database& db, const QString& table, b
                 const QByteArray bytes = decoded ? *decoded : v.toUtf8();
                 ins.bind(i++, bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes));
             } else {
-                ins.bind(i++, v.left(col->width));
+                // A field wider than its column is cut to the column; what the
+                // cut leaves at the end is padding, as a dBASE reader takes it.
+                QString text = v.left(col->width);
+                while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\0'))
+                    text.chop(1);
+                ins.bind(i++, text);
             }
         }
         ins.execute();

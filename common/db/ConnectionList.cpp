@@ -32,6 +32,16 @@ QString text(const dbf::Table& t, std::uint32_t rec, const char* field)
     return t.fieldIndex(QLatin1String(field)) < 0 ? QString() : t.value(rec, QLatin1String(field)).trimmed();
 }
 
+// A list is read and written by field name, whatever the order of its
+// fields; one without the name field is not a connection list.
+dbf::Table openList(const QString& path, dbf::Table::Mode mode = dbf::Table::Mode::ReadOnly)
+{
+    dbf::Table t = dbf::Table::open(path, mode);
+    if (t.fieldIndex(QStringLiteral("Serv_Id")) < 0)
+        throw dbf::DbfError(QStringLiteral("%1 is not a connection list: it has no field Serv_Id").arg(path));
+    return t;
+}
+
 }  // namespace
 
 QString ConnectionList::fileName(Kind kind)
@@ -55,22 +65,30 @@ ConnectionList::ConnectionList(Kind kind, const QString& programFolder) : m_kind
     m_path = QDir(programFolder).filePath(fileName(kind));
     dbf::removeTable(m_path);  // a stale index file of a lost table
     dbf::Table t = dbf::Table::create(m_path, fields(kind));
-    t.append(values(seed(kind)));
+    t.append(values(t, seed(kind), {}));
     t.close();
 }
 
-QStringList ConnectionList::values(const Connection& c) const
+QStringList ConnectionList::values(const dbf::Table& t, const Connection& c, QStringList row) const
 {
-    QStringList v{c.servId, c.desc};
+    row.resize(qsizetype(t.fields().size()));
+    const auto put = [&](const char* field, const QString& value) {
+        const int i = t.fieldIndex(QLatin1String(field));
+        if (i >= 0)
+            row[i] = value;
+    };
+    put("Serv_Id", c.servId);
+    put("Desc", c.desc);
     if (m_kind == Kind::Client)
-        v << c.ipAddr;
-    v << c.dbEngine << c.dbName;
-    return v;
+        put("IP_Addr", c.ipAddr);
+    put("DBEngine", c.dbEngine);
+    put("DBname", c.dbName);
+    return row;
 }
 
 std::vector<Connection> ConnectionList::entries() const
 {
-    const dbf::Table t = dbf::Table::open(m_path);
+    const dbf::Table t = openList(m_path);
     std::vector<Connection> out;
     for (std::uint32_t r = 0; r < t.recordCount(); ++r) {
         if (t.read(r).deleted)
@@ -94,7 +112,7 @@ std::optional<Connection> ConnectionList::find(const QString& servId) const
 
 int ConnectionList::rowOf(const QString& servId) const
 {
-    const dbf::Table t = dbf::Table::open(m_path);
+    const dbf::Table t = openList(m_path);
     for (std::uint32_t r = 0; r < t.recordCount(); ++r)
         if (!t.read(r).deleted && text(t, r, "Serv_Id").compare(servId.trimmed(), Qt::CaseInsensitive) == 0)
             return static_cast<int>(r);
@@ -105,8 +123,8 @@ bool ConnectionList::add(const Connection& c)
 {
     if (c.servId.trimmed().isEmpty() || rowOf(c.servId) >= 0)
         return false;
-    dbf::Table t = dbf::Table::open(m_path, dbf::Table::Mode::ReadWrite);
-    t.append(values(c));
+    dbf::Table t = openList(m_path, dbf::Table::Mode::ReadWrite);
+    t.append(values(t, c, {}));
     return true;
 }
 
@@ -118,8 +136,8 @@ bool ConnectionList::update(const QString& servId, const Connection& c)
     const int clash = rowOf(c.servId);
     if (clash >= 0 && clash != row)
         return false;
-    dbf::Table t = dbf::Table::open(m_path, dbf::Table::Mode::ReadWrite);
-    t.update(static_cast<std::uint32_t>(row), values(c));
+    dbf::Table t = openList(m_path, dbf::Table::Mode::ReadWrite);
+    t.update(static_cast<std::uint32_t>(row), values(t, c, t.read(static_cast<std::uint32_t>(row)).values));
     return true;
 }
 
@@ -128,7 +146,7 @@ bool ConnectionList::remove(const QString& servId)
     const int row = rowOf(servId);
     if (row < 0)
         return false;
-    dbf::Table t = dbf::Table::open(m_path, dbf::Table::Mode::ReadWrite);
+    dbf::Table t = openList(m_path, dbf::Table::Mode::ReadWrite);
     t.markDeleted(static_cast<std::uint32_t>(row));
     t.pack();
     return true;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
+
+namespace gv::dbf {
+class Table;
+}
 
 namespace gv::db {
 
@@ -43,7 +48,9 @@ public:
 
 private:
     int rowOf(const QString& servId) const;  // record number, -1 when absent
-    QStringList values(const Connection& c) const;
+    // The row's values in the table's field order: the connection's fields
+    // over row (the record as it was; fields not ours keep their values).
+    QStringList values(const dbf::Table& t, const Connection& c, QStringList row) const;
 
     Kind m_kind;
     QString m_path;

@@ -37,6 +37,40 @@ TEST(IniFile, ReadsKeysWithSpacesWithoutRegardToCase)
     EXPECT_EQ(ini.readSections(), (QStringList{"Main", "RO2588"}));
 }
 
+// Whatever is written reads back the same from the file, also values the
+// reader would otherwise take quotes or blanks off.
+TEST(IniFile, WrittenValuesReadBackFromTheFile)
+{
+    const struct {
+        const char* value;
+        const char* line;  // as the file holds it
+    } cases[] = {
+        {"plain", "Key=plain"},
+        {"a=b; c", "Key=a=b; c"},
+        {"''", "Key=\"''\""},
+        {"'abc'", "Key=\"'abc'\""},
+        {"\"quoted\"", "Key=\"\"quoted\"\""},
+        {"\"", "Key=\""},
+        {"'half", "Key='half"},
+        {" padded ", "Key=\" padded \""},
+        {"", "Key="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TempDir dir;
+        const QString path = dir.write("Tavrin.ini", "[Main]\r\nOther=1\r\n");
+        // A new key of a section, a new section, and a key that had another value.
+        for (const char* section : {"Main", "New", "Other"}) {
+            TIniFile ini(path);
+            if (QByteArray(section) == "Other")
+                ASSERT_TRUE(ini.writeString(section, "Key", "before"));
+            ASSERT_TRUE(ini.writeString(section, "Key", c.value));
+            EXPECT_EQ(TIniFile(path).readString(section, "Key", "default"), QString::fromLatin1(c.value));
+        }
+        EXPECT_TRUE(dir.read("Tavrin.ini").contains(QByteArray(c.line) + "\r\n"));
+    }
+}
+
 TEST(IniFile, WritesKeepCommentsOrderAndLineEnds)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 # folders only seed.
 #   run-fuzz.sh BUILD_DIR OUT SECONDS TARGET...
 set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1 out=$2 secs=$3
 shift 3
 mkdir -p "$out"
@@ -13,7 +14,7 @@ for t in "$@"; do
         echo "$t: not built" | tee -a "$out/summary.txt"
         continue
     fi
-    src=$(grep -rl --include="$t.cpp" LLVMFuzzerTestOneInput /work/main 2>/dev/null | grep -v /build/ | head -1)
+    src=$(grep -rl --include="$t.cpp" LLVMFuzzerTestOneInput "$root" 2>/dev/null | grep -v /build/ | head -1)
     seed=$(dirname "$src")/corpus_${t#fuzz_}
     mkdir -p "$out/$t"
     args=(-max_total_time="$secs" -rss_limit_mb=4096 -timeout=10 -artifact_prefix="$out/$t-" "$out/$t")

@@ -120,6 +120,41 @@ TEST_P(BatchCopyTest, RestoreReplacesOnlyItsTableAndRejectsUnknownNames)
     EXPECT_EQ(site.recordCount(), 1);
 }
 
+// A file whose field is wider than its column: the value is cut to the
+// column and keeps no padding from the cut, so it is found by its name and
+// a backup of it restores the same.
+TEST_P(BatchCopyTest, ValuesCutToTheirColumnKeepNoPadding)
+{
+    const struct {
+        QString raw;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("SALES       EXTRA"), QStringLiteral("SALES")},
+        {QStringLiteral("EDP") + QString(9, QChar(0)) + QStringLiteral("MORE"), QStringLiteral("EDP")},
+        {QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJKL")},
+        {QStringLiteral(" LEAD"), QStringLiteral(" LEAD")},
+    };
+    const QString file = folder() + QStringLiteral("/CDEPART.DBF");
+    {
+        dbf::Table t = dbf::Table::create(file, {{QStringLiteral("T_NAME"), dbf::FieldType::Character, 20, 0},
+                                                 {QStringLiteral("T_DESC"), dbf::FieldType::Character, 30, 0}});
+        for (const auto& c : cases)
+            t.append({c.raw, QStringLiteral("wide")});
+    }
+    ASSERT_EQ(copyDbfToTable(file, db(), QStringLiteral("CDEPART"), true), int(std::size(cases)));
+    for (const auto& c : cases) {
+        Query q(db(), QStringLiteral("SELECT T_DESC FROM CDEPART WHERE T_NAME = ?"));
+        q.bind(0, c.stored);
+        q.open();
+        EXPECT_FALSE(q.eof()) << c.stored.toStdString();
+    }
+    const QStringList restored = dump(QStringLiteral("CDEPART"));
+    const QString again = folder() + QStringLiteral("/again.DBF");
+    ASSERT_EQ(copyTableToDbf(db(), QStringLiteral("CDEPART"), again), int(std::size(cases)));
+    ASSERT_EQ(copyDbfToTable(again, db(), QStringLiteral("CDEPART"), true), int(std::size(cases)));
+    EXPECT_EQ(dump(QStringLiteral("CDEPART")), restored);
+}
+
 GV_ON_BOTH_ENGINES(BatchCopyTest);
 
 }  // namespace

@@ -83,6 +83,65 @@ TEST(ConnectionList, ExistingFileIsFoundWithoutRegardToCase)
     EXPECT_EQ(rows[0].servId, QStringLiteral("Mine"));
 }
 
+// A list another program wrote may order its fields otherwise and carry
+// fields of its own: rows are written by field name, and a foreign field
+// keeps its value through an edit.
+TEST(ConnectionList, EditsWriteByFieldNameWhateverTheFieldOrder)
+{
+    gv::test::TempDir dir;
+    {
+        dbf::Table t = dbf::Table::create(dir.file(QStringLiteral("CClient.DBF")),
+                                          {{QStringLiteral("DBname"), dbf::FieldType::Character, 60, 0},
+                                           {QStringLiteral("Note"), dbf::FieldType::Character, 10, 0},
+                                           {QStringLiteral("IP_Addr"), dbf::FieldType::Character, 15, 0},
+                                           {QStringLiteral("Serv_Id"), dbf::FieldType::Character, 30, 0},
+                                           {QStringLiteral("DBEngine"), dbf::FieldType::Character, 30, 0}});
+        t.append({QStringLiteral("GVMAIN"), QStringLiteral("keep"), QStringLiteral("10.0.0.1"), QStringLiteral("Main"),
+                  QStringLiteral("Interbase")});
+    }
+    ConnectionList list(ConnectionList::Kind::Client, dir.path());
+    ASSERT_TRUE(list.add({QStringLiteral("Branch"), QStringLiteral("Branch office"), QStringLiteral("10.0.0.5"),
+                          QStringLiteral("MS-SQL Server"), QStringLiteral("GVBRANCH")}));
+    ASSERT_TRUE(list.update(QStringLiteral("Main"), {QStringLiteral("Head"), QString(), QStringLiteral("10.0.0.2"),
+                                                     QStringLiteral("Interbase"), QStringLiteral("GVHEAD")}));
+
+    const struct {
+        const char* servId;
+        const char* ipAddr;
+        const char* dbEngine;
+        const char* dbName;
+    } expected[] = {{"Branch", "10.0.0.5", "MS-SQL Server", "GVBRANCH"}, {"Head", "10.0.0.2", "Interbase", "GVHEAD"}};
+    for (const auto& e : expected) {
+        const auto row = list.find(QLatin1String(e.servId));
+        ASSERT_TRUE(row.has_value()) << e.servId;
+        EXPECT_EQ(row->ipAddr, QLatin1String(e.ipAddr));
+        EXPECT_EQ(row->dbEngine, QLatin1String(e.dbEngine));
+        EXPECT_EQ(row->dbName, QLatin1String(e.dbName));
+        EXPECT_TRUE(row->desc.isEmpty());  // the list has no Desc field
+    }
+    const dbf::Table t = dbf::Table::open(list.path());
+    EXPECT_EQ(t.value(0, QStringLiteral("Note")).trimmed(), QStringLiteral("keep"));
+    EXPECT_EQ(t.value(0, QStringLiteral("Serv_Id")).trimmed(), QStringLiteral("Head"));
+}
+
+// Without the name field nothing could be found again: such a file is refused
+// as damaged, and left as it was.
+TEST(ConnectionList, ListWithoutNameFieldIsRefused)
+{
+    gv::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("CClient.DBF"));
+    {
+        dbf::Table t = dbf::Table::create(path, {{QStringLiteral("Serv_Ix"), dbf::FieldType::Character, 30, 0},
+                                                 {QStringLiteral("IP_Addr"), dbf::FieldType::Character, 15, 0}});
+        t.append({QStringLiteral("Main"), QStringLiteral("10.0.0.1")});
+    }
+    ConnectionList list(ConnectionList::Kind::Client, dir.path());
+    EXPECT_THROW(list.entries(), dbf::DbfError);
+    EXPECT_THROW(list.add({QStringLiteral("Branch"), {}, QStringLiteral("10.0.0.5"), {}, {}}), dbf::DbfError);
+    EXPECT_THROW(list.remove(QStringLiteral("Main")), dbf::DbfError);
+    EXPECT_EQ(dbf::Table::open(path).recordCount(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionListTest,
                          ::testing::Values(ConnectionList::Kind::Server, ConnectionList::Kind::Client),
                          [](const auto& info) {
