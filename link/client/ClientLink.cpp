@@ -404,12 +404,15 @@ void ClientLink::onCommandRecord(const QByteArray& datagram)
             onGreeting(datagram);
         return;
     }
+    // Only the answer to the command outstanding counts: a late answer to
+    // an earlier one, or a datagram that arrives twice, is dropped.
+    if (m_commandReceived || trimmed(d.record.sequence) != trimmed(m_lastCommandSeq))
+        return;
     m_commandReply = trimmed(d.record.data);
     m_commandOk = replySucceeds(d.record.code, m_commandReply);
     if (m_commandOk && marksConnected(d.record.code))
         m_connected = true;
-    if (trimmed(d.record.sequence) == trimmed(m_lastCommandSeq))
-        m_commandReceived = true;
+    m_commandReceived = true;
     m_cv.notify_all();
 }
 
@@ -444,10 +447,13 @@ void ClientLink::transactionReceiveLoop()
         const Decoded d = decodeRecord(*body, m_key, m_slot, handshakeText(m_handshake), MatchMode::Trimmed);
         if (d.result != MatchResult::Match)
             continue;
+        // Only the answer to the poll outstanding: a late answer to an
+        // earlier poll, or one that arrives twice, would hand a text out again.
+        if (m_pollReceived || trimmed(d.record.sequence) != trimmed(m_lastPollSeq))
+            continue;
         m_pollReply = d.record.data;
         m_pollOk = d.record.code == "SGT";
-        if (trimmed(d.record.sequence) == trimmed(m_lastPollSeq))
-            m_pollReceived = true;
+        m_pollReceived = true;
         m_cv.notify_all();
     }
 }
